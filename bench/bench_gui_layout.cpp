@@ -1,6 +1,6 @@
 // One GUI frame (the layout pass and the repaint) of a behaviour laying out
 // 100 GUILayoutControls.ButtonFromContent calls in ten horizontal groups inside a vertical one,
-// against the same behaviour (automatic layout still on) calling GUI.Button at
+// against the same behaviour (automatic layout still on) calling GUI.ButtonContentDefaultStyle at
 // the rectangles the layout produced, both dispatched by the real GUI
 // dispatcher. Turns alternate; "layout / direct" is the ratio of medians
 // (target <= 2) and "managed bytes per frame" what a laid-out frame adds to the

@@ -1,8 +1,9 @@
 // One GUI frame (a mouse down beside the controls, then a repaint, each with
 // its layout pass) of a behaviour whose GUI method draws a window of 50
-// GUI.Button and 50 GUI.Label calls, against a behaviour making the same
-// native calls directly (the button and label cores, same rectangles, styles
-// and contents), both dispatched by the real GUI dispatcher. Turns alternate;
+// GUI.ButtonContentDefaultStyle and 50 GUI.LabelContentDefaultStyle calls,
+// against a behaviour making the same native calls directly (the button and
+// label cores, same rectangles, styles and contents), both dispatched by the
+// real GUI dispatcher. Turns alternate;
 // "window / direct" is the ratio of medians (target <= 1.3) and
 // "managed bytes per frame" what a window frame adds to the managed heap after
 // warm-up (target 0), beside the collections the runtime counted meanwhile.

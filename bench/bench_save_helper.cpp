@@ -1,7 +1,7 @@
 // The player's record saved as SaveDataController.Save does (XML through the
 // save helper and the save kit, encrypted, into a preference entry) against
 // the same work done directly: the cached XmlSerializer, the kit's AES,
-// base64 and PlayerPrefs.SetString. The ratio's target is at most 1.3; the
+// base64 and PlayerPrefs.SetStringOrThrow. The ratio's target is at most 1.3; the
 // managed bytes each way allocates per save are reported beside it.
 #include "bench/support/BenchSaveBodies.h"
 #include "bench/support/BenchmarkProcess.h"

@@ -101,10 +101,12 @@ trap 'kill -- "-$tsan_build" 2>/dev/null || true' EXIT
 # Every test program runs its tests in an order of its own, from a seed the
 # commit gives (the same commit, the same order): a test that leans on what
 # ran before it fails here sooner or later rather than in someone's plain
-# build. GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=<seed> repeats a run's order.
+# build. GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=<seed> repeats a run's order, given
+# to ctest or to this script (which then uses that seed instead of the commit's).
 seed_hex="$(git -C "$root" rev-parse --short=6 HEAD 2>/dev/null || echo 1)"
-export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(( 16#$seed_hex % 99999 + 1 ))
-echo "test.sh: test order seed $GTEST_RANDOM_SEED"
+export GTEST_SHUFFLE="${GTEST_SHUFFLE:-1}"
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-$(( 16#${seed_hex:0:6} % 99999 + 1 ))}"
+echo "test.sh: test order seed $GTEST_RANDOM_SEED (GTEST_SHUFFLE=$GTEST_SHUFFLE)"
 stage "tests" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # Every reader of outside bytes has a fuzz target; CI replays their seeds and

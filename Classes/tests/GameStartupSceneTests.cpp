@@ -220,17 +220,23 @@ TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappe
     if (HasFatalFailure())
         return;
     const std::string touches = script.Path() + "/taps.txt";
-    // At 60 frames a second: the first page is up well before 1 s and lets
-    // the reader go on 0.8 s later ("Intro1", six characters at twenty a
-    // second, and the extra half second), so the tap at 2.5 s turns to the
-    // second page, whose button is there by 3.3 s, and the tap at 4 s ends
-    // the story.
+    // The pages' reading times are game time (the story's invoke), and the
+    // player's game clock is real time unless the capture frame rate fixes
+    // its step: a loaded machine's long frames (the play field's first one
+    // unloads the start-up scene's assets) are not counted in full, so the
+    // game clock falls behind the frames that the taps are counted in. At a
+    // sixtieth of a second a frame, the first page, up with the play field
+    // (about frame 10), lets the reader go on 75 frames later ("Meadow
+    // friends!", fifteen characters at twenty a second, and the extra half
+    // second), so the tap at frame 150 turns to the second page, whose
+    // button is there 66 frames after that tap ends ("Tap to play.", twelve
+    // characters), and the tap at frame 240 ends the story.
     const DataFolderPlayFieldScreens::Widget& page = DataFolderPlayFieldScreens::WidgetOf("Story Page 1");
     WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
     if (HasFatalFailure())
         return;
-    const std::string first =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 270 -frame-rate 60 -touch-script '" + touches + "'");
+    const std::string first = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                            "-frames 270 -frame-rate 60 -capture-frame-rate 60 -touch-script '" + touches + "'");
     const char kGoOn[] = "StoryController: the reader may go on";
     EXPECT_NE(first.find("GameDirector: the first ad waits"), std::string::npos) << first;
     size_t pages = 0;

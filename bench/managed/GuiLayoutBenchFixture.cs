@@ -1,8 +1,8 @@
 // The managed side of the GUI layout benchmark: a behaviour whose GUI method
 // lays out 100 buttons with GUILayoutControls in ten rows (horizontal groups) inside a
-// vertical group, and one (layout on as well) that calls GUI.Button at the
-// rectangles the layout produced, kept from the first laid-out repaint. Only
-// one of the two is enabled at a time.
+// vertical group, and one (layout on as well) that calls
+// GUI.ButtonContentDefaultStyle at the rectangles the layout produced, kept
+// from the first laid-out repaint. Only one of the two is enabled at a time.
 using System;
 using QortaEngine;
 
@@ -41,7 +41,7 @@ namespace GuiLayoutBench
             return 1;
         }
 
-        // 0: the laid-out buttons; 1: GUI.Button at their rectangles.
+        // 0: the laid-out buttons; 1: GUI.ButtonContentDefaultStyle at their rectangles.
         public static int Select(int side)
         {
             s_LayoutOwner.enabled = side == 0;
@@ -74,7 +74,7 @@ namespace GuiLayoutBench
         internal static void Direct()
         {
             for (int i = 0; i < Count; ++i)
-                if (GUI.Button(s_Rects[i], s_Contents[i]))
+                if (GUI.ButtonContentDefaultStyle(s_Rects[i], s_Contents[i]))
                     ++s_Clicks;
             ++s_Drawn;
         }

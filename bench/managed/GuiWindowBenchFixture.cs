@@ -11,7 +11,7 @@ namespace GuiWindowBench
 {
     public class WindowOwner : MonoBehaviour
     {
-        void OnGUI() { Fixture.s_Window = GUI.Window(1, Fixture.s_Window, Fixture.DrawControls, Fixture.s_Title); }
+        void OnGUI() { Fixture.s_Window = GUI.WindowContent(1, Fixture.s_Window, Fixture.DrawControls, Fixture.s_Title); }
     }
 
     public class DirectOwner : MonoBehaviour
@@ -80,9 +80,9 @@ namespace GuiWindowBench
         {
             for (int i = 0; i < Count; ++i)
             {
-                if (GUI.Button(s_Buttons[i], s_ButtonContents[i]))
+                if (GUI.ButtonContentDefaultStyle(s_Buttons[i], s_ButtonContents[i]))
                     ++s_Clicks;
-                GUI.Label(s_Labels[i], s_LabelContents[i]);
+                GUI.LabelContentDefaultStyle(s_Labels[i], s_LabelContents[i]);
             }
             ++s_Drawn;
         }
@@ -92,8 +92,8 @@ namespace GuiWindowBench
             if (s_ButtonStyle == IntPtr.Zero)
             {
                 GUISkin skin = GUI.skin;
-                s_ButtonStyle = (IntPtr)s_StylePointer.GetValue(skin.buttonStyle);
-                s_LabelStyle = (IntPtr)s_StylePointer.GetValue(skin.labelStyle);
+                s_ButtonStyle = (IntPtr)s_StylePointer.GetValue(skin.ButtonStyle);
+                s_LabelStyle = (IntPtr)s_StylePointer.GetValue(skin.LabelStyle);
             }
             for (int i = 0; i < Count; ++i)
             {

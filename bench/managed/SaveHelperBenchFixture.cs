@@ -2,7 +2,7 @@
 // versions saved as SaveDataController.Save saves it (XML through the save
 // helper and the save kit, encrypted, into a preference entry), and the same
 // work done directly: the cached XmlSerializer, the save kit's AES, base64
-// and PlayerPrefs.SetString.
+// and PlayerPrefs.SetStringOrThrow.
 using System;
 using System.IO;
 using System.Text;
@@ -59,7 +59,7 @@ namespace Fixtures
                 xml = writer.ToString();
             }
             byte[] encrypted = new AesCipher(kPassword, AesKeyLength.Key128).EncryptBytes(Encoding.UTF8.GetBytes(xml));
-            PlayerPrefs.SetString(kRawKey, Convert.ToBase64String(encrypted));
+            PlayerPrefs.SetStringOrThrow(kRawKey, Convert.ToBase64String(encrypted));
             return 1;
         }
     }

@@ -13,18 +13,18 @@ public class DemoAds : MonoBehaviour
     {
         if (s_Banner != null)
             return;
-        ADBannerView.onBannerWasLoaded += () => Debug.LogMessage("Demo ads: banner loaded");
+        ADBannerView.BannerLoaded += () => Debug.LogMessage("Demo ads: banner loaded");
         s_Banner = new ADBannerView(ADBannerView.Type.Banner, ADBannerView.Layout.Bottom);
         s_Banner.visible = true;
-        if (!ADInterstitialAd.isAvailable)
+        if (!ADInterstitialAd.IsAvailable())
             return;
-        ADInterstitialAd.onInterstitialWasLoaded += ShowInterstitialOnce;
+        ADInterstitialAd.InterstitialLoaded += ShowInterstitialOnce;
         s_Interstitial = new ADInterstitialAd(false);
     }
 
     static void ShowInterstitialOnce()
     {
-        ADInterstitialAd.onInterstitialWasLoaded -= ShowInterstitialOnce;
+        ADInterstitialAd.InterstitialLoaded -= ShowInterstitialOnce;
         Debug.LogMessage("Demo ads: interstitial loaded");
         s_Interstitial.Show();
     }

@@ -18,8 +18,8 @@ public class DemoAnimatorDriver : MonoBehaviour
     {
         if (m_Animator == null)
             return;
-        m_Animator.SetFloat("Bend", 0.5f + 0.5f * Mathf.Sin(Time.time));
+        m_Animator.WriteFloatParameter("Bend", 0.5f + 0.5f * Mathf.Sin(Time.time));
         if (Time.frameCount == StraightenFrame)
-            m_Animator.SetTrigger("Straighten");
+            m_Animator.SetTriggerByName("Straighten");
     }
 }

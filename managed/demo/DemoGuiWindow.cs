@@ -1,4 +1,4 @@
-// The first scene's immediate-mode window: GUI.Window "Qorta" at a fixed
+// The first scene's immediate-mode window: GUI.WindowText "Qorta" at a fixed
 // rectangle with a label, a button, a toggle and a scroll view whose content
 // is taller than it; above it, an automatically laid-out area holds two
 // buttons in a row. The skin is made here from flat 16 x 16 fills with a
@@ -69,18 +69,18 @@ public class DemoGuiWindow : MonoBehaviour
     {
         GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
         Texture2D window = Fill(WindowFill);
-        Face(skin.windowStyle, window, window);
-        skin.windowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
+        Face(skin.WindowStyle, window, window);
+        skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
         Texture2D button = Fill(ButtonFill);
-        Face(skin.buttonStyle, button, button);
-        Face(skin.toggleStyle, Fill(ToggleOffFill), Fill(ToggleOnFill));
-        skin.labelStyle.normal.textColor = Color.white;
+        Face(skin.ButtonStyle, button, button);
+        Face(skin.ToggleStyle, Fill(ToggleOffFill), Fill(ToggleOnFill));
+        skin.LabelStyle.normal.textColor = Color.white;
         Texture2D track = Fill(TrackFill);
         Texture2D thumb = Fill(ThumbFill);
-        Face(skin.verticalScrollbarStyle, track, track);
-        skin.verticalScrollbarStyle.fixedWidth = ScrollbarWidth;
-        Face(skin.verticalScrollbarThumbStyle, thumb, thumb);
-        skin.verticalScrollbarThumbStyle.fixedWidth = ScrollbarWidth;
+        Face(skin.VerticalScrollbarStyle, track, track);
+        skin.VerticalScrollbarStyle.fixedWidth = ScrollbarWidth;
+        Face(skin.VerticalScrollbarThumbStyle, thumb, thumb);
+        skin.VerticalScrollbarThumbStyle.fixedWidth = ScrollbarWidth;
         return skin;
     }
 
@@ -89,11 +89,11 @@ public class DemoGuiWindow : MonoBehaviour
         if (m_Skin == null)
         {
             m_Skin = MakeSkin();
-            m_LayoutButton = new GUIStyle(m_Skin.buttonStyle);
+            m_LayoutButton = new GUIStyle(m_Skin.ButtonStyle);
             m_LayoutButton.margin = new RectOffset(LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin, LayoutButtonMargin);
         }
         GUI.skin = m_Skin;
-        GUI.Window(1, WindowRect, DrawWindow, "Qorta");
+        GUI.WindowText(1, WindowRect, DrawWindow, "Qorta");
         GUILayoutControls.BeginArea(LayoutAreaRect);
         GUILayoutControls.BeginHorizontal();
         LayoutButton("One");
@@ -111,16 +111,16 @@ public class DemoGuiWindow : MonoBehaviour
 
     void DrawWindow(int id)
     {
-        GUI.Label(LabelRect, "Immediate GUI");
-        if (GUI.Button(ButtonRect, "Button"))
+        GUI.LabelTextDefaultStyle(LabelRect, "Immediate GUI");
+        if (GUI.ButtonTextDefaultStyle(ButtonRect, "Button"))
             Debug.LogMessage("DemoGuiWindow button pressed");
-        bool on = GUI.Toggle(ToggleRect, m_On, "Toggle");
+        bool on = GUI.ToggleTextDefaultStyle(ToggleRect, m_On, "Toggle");
         if (on != m_On)
             Debug.LogMessage("DemoGuiWindow toggle " + (on ? "on" : "off"));
         m_On = on;
-        m_Scroll = GUI.BeginScrollView(ScrollRect, m_Scroll, ContentRect);
+        m_Scroll = GUI.BeginScrollViewRect(ScrollRect, m_Scroll, ContentRect);
         for (int line = 0; line < 10; ++line)
-            GUI.Label(new Rect(4f, line * 32f, 160f, 28f), "Line " + line);
-        GUI.EndScrollView();
+            GUI.LabelTextDefaultStyle(new Rect(4f, line * 32f, 160f, 28f), "Line " + line);
+        GUI.EndScrollViewDefault();
     }
 }

@@ -57,7 +57,7 @@ namespace QortaEngine.Tests
         [Test]
         public void AnInterstitialThatIsNotLoadedOnlyLogs()
         {
-            Assert.IsFalse(ADInterstitialAd.isAvailable);
+            Assert.IsFalse(ADInterstitialAd.IsAvailable());
             var ad = new ADInterstitialAd();
             NativeCalls.StartLogCapture();
             ad.Show();
@@ -71,9 +71,9 @@ namespace QortaEngine.Tests
         {
             SensorTestCalls.RaiseAdEvents(true, true, true);
             TestEngine.Frames(1);
-            ADBannerView.onBannerWasClicked += CountClick;
-            ADBannerView.onBannerWasLoaded += CountBannerLoad;
-            ADInterstitialAd.onInterstitialWasLoaded += CountInterstitialLoad;
+            ADBannerView.BannerClicked += CountClick;
+            ADBannerView.BannerLoaded += CountBannerLoad;
+            ADInterstitialAd.InterstitialLoaded += CountInterstitialLoad;
             try
             {
                 SensorTestCalls.RaiseAdEvents(true, false, true);
@@ -86,9 +86,9 @@ namespace QortaEngine.Tests
             }
             finally
             {
-                ADBannerView.onBannerWasClicked -= CountClick;
-                ADBannerView.onBannerWasLoaded -= CountBannerLoad;
-                ADInterstitialAd.onInterstitialWasLoaded -= CountInterstitialLoad;
+                ADBannerView.BannerClicked -= CountClick;
+                ADBannerView.BannerLoaded -= CountBannerLoad;
+                ADInterstitialAd.InterstitialLoaded -= CountInterstitialLoad;
             }
         }
     }

@@ -51,7 +51,7 @@ namespace QortaEngine.Tests
         public void ShortOverloadsBehaveAsTheirDefaultsSpelledOut()
         {
             var cases = new[] {
-                new { name = "CrossFade", short_ = (Action<Animation>)(a => a.CrossFade("b")),
+                new { name = "CrossFadeDefault", short_ = (Action<Animation>)(a => a.CrossFadeDefault("b")),
                       full = (Action<Animation>)(a => a.CrossFade("b", 0.3f, AnimationStopScope.StopSameLayer)) },
                 new { name = "CrossFade with length", short_ = (Action<Animation>)(a => a.CrossFade("b", 0.5f)),
                       full = (Action<Animation>)(a => a.CrossFade("b", 0.5f, AnimationStopScope.StopSameLayer)) },
@@ -63,15 +63,15 @@ namespace QortaEngine.Tests
                       full = (Action<Animation>)(a => a.CrossFadeQueued("b", 0.3f, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
                 new { name = "PlayQueued", short_ = (Action<Animation>)(a => a.PlayQueued("b")),
                       full = (Action<Animation>)(a => a.PlayQueued("b", AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
-                new { name = "Play", short_ = (Action<Animation>)(a => a.Play("b")),
+                new { name = "PlayByName", short_ = (Action<Animation>)(a => a.PlayByName("b")),
                       full = (Action<Animation>)(a => a.Play("b", AnimationStopScope.StopSameLayer)) },
             };
             foreach (var c in cases)
             {
                 Animation shortForm = MakeAnimation("a", "b");
                 Animation fullForm = MakeAnimation("a", "b");
-                shortForm.Play("a");
-                fullForm.Play("a");
+                shortForm.PlayByName("a");
+                fullForm.PlayByName("a");
                 TestEngine.Frames(2, 0.1);
                 c.short_(shortForm);
                 c.full(fullForm);
@@ -161,7 +161,7 @@ namespace QortaEngine.Tests
             Application.RegisterLogCallback((message, stack, type) => logged.Add(message));
             try
             {
-                Assert.IsTrue(animation.Play("nothing"));
+                Assert.IsTrue(animation.PlayByName("nothing"));
                 Assert.IsNull(animation.CrossFadeQueued("nothing"));
                 Assert.IsNull(animation.PlayQueued("nothing"));
             }
@@ -179,7 +179,7 @@ namespace QortaEngine.Tests
         public void QueuedStatesComeBackAsNewStates()
         {
             Animation animation = MakeAnimation("a");
-            animation.Play("a");
+            animation.PlayByName("a");
             AnimationState queued = animation.CrossFadeQueued("a", 0.1f, AnimationQueueStart.PlayNow);
             Assert.IsNotNull(queued);
             Assert.AreNotSame(animation["a"], queued);
@@ -213,7 +213,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(clip, animation.clip);
             animation.clip = null;
             Assert.IsNull(animation.clip);
-            Assert.IsFalse(animation.Play());
+            Assert.IsFalse(animation.PlayDefault());
 
             animation.localBounds = new Bounds(Vector3.one, Vector3.one);
             Assert.AreEqual(new Bounds(Vector3.zero, Vector3.zero), animation.localBounds);
@@ -226,7 +226,7 @@ namespace QortaEngine.Tests
             Object.DestroyImmediateDefault(animation);
             var calls = new[] {
                 new { name = "localBounds", call = (Action)(() => animation.localBounds = new Bounds()) },
-                new { name = "Play", call = (Action)(() => animation.Play("a")) },
+                new { name = "PlayByName", call = (Action)(() => animation.PlayByName("a")) },
                 new { name = "GetClipCount", call = (Action)(() => animation.GetClipCount()) },
             };
             foreach (var c in calls)

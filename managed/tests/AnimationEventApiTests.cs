@@ -115,7 +115,7 @@ namespace QortaEngine.Tests
             evt.functionName = "OnStep";
             clip.AddEvent(evt);
             animation.AddClip(clip, "step");
-            animation.Play("step");
+            animation.PlayByName("step");
             TestEngine.Frames(6, 0.05);
 
             Assert.IsNotNull(probe.received);

@@ -74,10 +74,10 @@ namespace QortaEngine.Tests
         public void BendOneThroughSetFloatTurnsTheSecondBoneNinetyDegrees()
         {
             Animator animator = MakeStrip();
-            animator.SetFloat("Bend", 1.0f);
-            animator.Play("Bend");
+            animator.WriteFloatParameter("Bend", 1.0f);
+            animator.PlayByName("Bend");
             animator.Update(1.0f);
-            Assert.AreEqual(1.0f, animator.GetFloat("Bend"));
+            Assert.AreEqual(1.0f, animator.ReadFloatParameter("Bend"));
             Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f);
         }
 
@@ -99,7 +99,7 @@ namespace QortaEngine.Tests
         {
             AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
             string state = info.MatchesName("Bend") ? "Bend" : info.MatchesName("Straight") ? "Straight" : info.statePathHash.ToString();
-            return Outcome(state, info.normalizedTime, animator.GetFloat("Bend"), animator.GetBool("Straighten"));
+            return Outcome(state, info.normalizedTime, animator.ReadFloatParameter("Bend"), animator.ReadBoolParameter("Straighten"));
         }
 
         static string Outcome(string state, float time, float bend, bool trigger)
@@ -118,35 +118,35 @@ namespace QortaEngine.Tests
         {
             const string straight = "Straight", bend = "Bend";
             var cases = new[] {
-                new { name = "Play full", a = (Action<Animator>)(x => x.Play("Bend", -1, float.NegativeInfinity)),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                new { name = "Play full", a = (Action<Animator>)(x => x.PlayByName("Bend", -1, float.NegativeInfinity)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "Play one argument", a = (Action<Animator>)(x => x.Play("Bend")),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                new { name = "Play one argument", a = (Action<Animator>)(x => x.PlayByName("Bend")),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "Play by hash one argument", a = (Action<Animator>)(x => x.Play(Hash("Bend"))),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), -1, float.NegativeInfinity)),
+                new { name = "Play by hash one argument", a = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"))),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "Play with layer", a = (Action<Animator>)(x => x.Play("Bend", 0)),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)),
+                new { name = "Play with layer", a = (Action<Animator>)(x => x.PlayByName("Bend", 0)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "Play by hash with layer", a = (Action<Animator>)(x => x.Play(Hash("Bend"), 0)),
-                      b = (Action<Animator>)(x => x.Play(Hash("Bend"), 0, float.NegativeInfinity)),
+                new { name = "Play by hash with layer", a = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "CrossFade", a = (Action<Animator>)(x => x.CrossFade("Bend", 0.0f)),
-                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
+                new { name = "CrossFadeByName", a = (Action<Animator>)(x => x.CrossFadeByName("Bend", 0.0f)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
-                new { name = "CrossFade by hash", a = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f)),
-                      b = (Action<Animator>)(x => x.CrossFade(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
+                new { name = "CrossFade by hash", a = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
                       fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
                 new { name = "ForceNormalizedTime", a = (Action<Animator>)(x => x.ForceNormalizedTime(0.5f)),
-                      b = (Action<Animator>)(x => x.Play(0, 0, 0.5f)),
+                      b = (Action<Animator>)(x => x.PlayByHash(0, 0, 0.5f)),
                       fresh = Outcome(straight, 0.5f, 0.5f, false), inBend = Outcome(bend, 0.5f, 0.5f, false) },
-                new { name = "SetFloat", a = (Action<Animator>)(x => x.SetFloat("Bend", 0.25f)),
-                      b = (Action<Animator>)(x => x.SetFloat(Hash("Bend"), 0.25f)),
+                new { name = "WriteFloatParameter", a = (Action<Animator>)(x => x.WriteFloatParameter("Bend", 0.25f)),
+                      b = (Action<Animator>)(x => x.WriteFloatParameter(Hash("Bend"), 0.25f)),
                       fresh = Outcome(straight, 0.0625f, 0.25f, false), inBend = Outcome(bend, 0.3125f, 0.25f, false) },
-                new { name = "SetTrigger", a = (Action<Animator>)(x => x.SetTrigger("Straighten")),
-                      b = (Action<Animator>)(x => x.SetTrigger(Hash("Straighten"))),
+                new { name = "SetTriggerByName", a = (Action<Animator>)(x => x.SetTriggerByName("Straighten")),
+                      b = (Action<Animator>)(x => x.SetTriggerByHash(Hash("Straighten"))),
                       fresh = Outcome(straight, 0.0625f, 0.5f, true), inBend = (string)null },
             };
             foreach (var c in cases)
@@ -158,7 +158,7 @@ namespace QortaEngine.Tests
                         Animator animator = MakeStrip();
                         if (start == 1)
                         {
-                            animator.Play(Hash(bend), 0, 0.25f);
+                            animator.PlayByHash(Hash(bend), 0, 0.25f);
                             animator.Update(0.0f);
                         }
                         (k == 0 ? c.a : c.b)(animator);
@@ -178,21 +178,21 @@ namespace QortaEngine.Tests
         {
             Animator animator = MakeStrip();
             animator.Update(0.0f);
-            animator.SetTrigger("No Such Trigger");
-            animator.ResetTrigger("No Such Trigger");
-            animator.SetInteger("Bend", 3);  // another type
-            animator.SetBool("Bend", true);
-            Assert.AreEqual(0.5f, animator.GetFloat("Bend"));
-            Assert.AreEqual(0, animator.GetInteger("Bend"));
-            Assert.AreEqual(0.0f, animator.GetFloat("No Such Float"));
-            Assert.IsFalse(animator.IsParameterControlledByCurve("Bend"));
+            animator.SetTriggerByName("No Such Trigger");
+            animator.ResetTriggerByName("No Such Trigger");
+            animator.WriteIntParameter("Bend", 3);  // another type
+            animator.WriteBoolParameter("Bend", true);
+            Assert.AreEqual(0.5f, animator.ReadFloatParameter("Bend"));
+            Assert.AreEqual(0, animator.ReadIntParameter("Bend"));
+            Assert.AreEqual(0.0f, animator.ReadFloatParameter("No Such Float"));
+            Assert.IsFalse(animator.IsParameterDrivenByCurve("Bend"));
             animator.WriteVectorParameter("Bend", Vector3.one);
             animator.WriteRotationParameter(Hash("Bend"), new Quaternion(0, 1, 0, 0));
             Assert.AreEqual(Vector3.zero, animator.ReadVectorParameter("Bend"));
             Assert.AreEqual(Vector3.zero, animator.ReadVectorParameter(Hash("Bend")));
             Assert.AreEqual(Quaternion.identity, animator.ReadRotationParameter("Bend"));
             Assert.AreEqual(Quaternion.identity, animator.ReadRotationParameter(Hash("Bend")));
-            Assert.AreEqual(0.5f, animator.GetFloat("Bend"));
+            Assert.AreEqual(0.5f, animator.ReadFloatParameter("Bend"));
         }
 
         // Out-of-range indices are refused with the engine's messages; values
@@ -212,9 +212,9 @@ namespace QortaEngine.Tests
                 animator.MatchTarget(Vector3.zero, Quaternion.identity, -3, default(MatchTargetWeightMask), 0.0f);
                 animator.SetLayerWeight(int.MinValue, float.NaN);
                 animator.GetCurrentAnimatorStateInfo(int.MaxValue);
-                animator.Play(Animator.StringToHash("No Such State"), 0, float.NaN);
-                animator.CrossFade("Bend", float.NaN, 7, float.PositiveInfinity);
-                animator.SetFloat("Bend", float.NaN, float.NaN, float.NegativeInfinity);
+                animator.PlayByHash(Animator.StringToHash("No Such State"), 0, float.NaN);
+                animator.CrossFadeByName("Bend", float.NaN, 7, float.PositiveInfinity);
+                animator.WriteFloatParameterDamped("Bend", float.NaN, float.NaN, float.NegativeInfinity);
                 animator.speed = float.NaN;
                 animator.Update(float.NaN);
                 animator.speed = 1.0f;
@@ -246,7 +246,7 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
             {
                 Animator animator = MakeStrip();
-                animator.Play("Bend");
+                animator.PlayByName("Bend");
                 animator.Update(0.0f);
                 animator.speed = c.speed;
                 for (int i = 0; i < c.steps.Length; ++i)
@@ -297,7 +297,7 @@ namespace QortaEngine.Tests
         {
             Animator animator = MakeStrip();
             AnimatorSelfUpdater script = animator.gameObject.AddComponent<AnimatorSelfUpdater>();
-            animator.Play("Bend");
+            animator.PlayByName("Bend");
             NativeCalls.StartLogCapture();
             string log;
             try { animator.Update(0.25f); }
@@ -480,8 +480,8 @@ namespace QortaEngine.Tests
             animator.avatar = null;
             Assert.IsNull(animator.avatar);
             // Without an avatar the animator builds its own skeleton-less data and still plays.
-            animator.SetFloat("Bend", 1.0f);
-            animator.Play("Bend");
+            animator.WriteFloatParameter("Bend", 1.0f);
+            animator.PlayByName("Bend");
             animator.Update(1.0f);
             Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f);
             animator.runtimeAnimatorController = null;
@@ -516,32 +516,32 @@ namespace QortaEngine.Tests
                 { "InterruptMatchTarget", a => a.InterruptMatchTarget() },
                 { "isMatchingTarget", a => { bool v = a.isMatchingTarget; } },
                 { "SetTarget", a => a.SetTarget(0, 1) },
-                { "CrossFade", a => a.CrossFade("Bend", 0.1f) },
-                { "Play", a => a.Play("Bend") },
+                { "CrossFade", a => a.CrossFadeByName("Bend", 0.1f) },
+                { "Play", a => a.PlayByName("Bend") },
                 { "get_speed", a => { float v = a.speed; } },
                 { "set_speed", a => a.speed = 2 },
                 { "IsControlled", a => a.IsControlled(bone) },
                 { "avatarRoot", a => { Transform v = a.avatarRoot; } },
-                { "SetFloatString", a => a.SetFloat("Bend", 1) },
-                { "SetFloatID", a => a.SetFloat(1, 1) },
-                { "GetFloatString", a => a.GetFloat("Bend") },
-                { "GetFloatID", a => a.GetFloat(1) },
-                { "SetBoolString", a => a.SetBool("b", true) },
-                { "SetBoolID", a => a.SetBool(1, true) },
-                { "GetBoolString", a => a.GetBool("b") },
-                { "GetBoolID", a => a.GetBool(1) },
-                { "SetIntegerString", a => a.SetInteger("i", 1) },
-                { "SetIntegerID", a => a.SetInteger(1, 1) },
-                { "GetIntegerString", a => a.GetInteger("i") },
-                { "GetIntegerID", a => a.GetInteger(1) },
-                { "SetTriggerString", a => a.SetTrigger("t") },
-                { "SetTriggerID", a => a.SetTrigger(1) },
-                { "ResetTriggerString", a => a.ResetTrigger("t") },
-                { "ResetTriggerID", a => a.ResetTrigger(1) },
-                { "IsParameterControlledByCurveString", a => a.IsParameterControlledByCurve("b") },
-                { "IsParameterControlledByCurveID", a => a.IsParameterControlledByCurve(1) },
-                { "SetFloatStringDamp", a => a.SetFloat("Bend", 1, 0.1f, 0.1f) },
-                { "SetFloatIDDamp", a => a.SetFloat(1, 1, 0.1f, 0.1f) },
+                { "SetFloatString", a => a.WriteFloatParameter("Bend", 1) },
+                { "SetFloatID", a => a.WriteFloatParameter(1, 1) },
+                { "GetFloatString", a => a.ReadFloatParameter("Bend") },
+                { "GetFloatID", a => a.ReadFloatParameter(1) },
+                { "SetBoolString", a => a.WriteBoolParameter("b", true) },
+                { "SetBoolID", a => a.WriteBoolParameter(1, true) },
+                { "GetBoolString", a => a.ReadBoolParameter("b") },
+                { "GetBoolID", a => a.ReadBoolParameter(1) },
+                { "SetIntegerString", a => a.WriteIntParameter("i", 1) },
+                { "SetIntegerID", a => a.WriteIntParameter(1, 1) },
+                { "GetIntegerString", a => a.ReadIntParameter("i") },
+                { "GetIntegerID", a => a.ReadIntParameter(1) },
+                { "SetTriggerString", a => a.SetTriggerByName("t") },
+                { "SetTriggerID", a => a.SetTriggerByHash(1) },
+                { "ResetTriggerString", a => a.ResetTriggerByName("t") },
+                { "ResetTriggerID", a => a.ResetTriggerByHash(1) },
+                { "IsParameterControlledByCurveString", a => a.IsParameterDrivenByCurve("b") },
+                { "IsParameterControlledByCurveID", a => a.IsParameterDrivenByCurve(1) },
+                { "SetFloatStringDamp", a => a.WriteFloatParameterDamped("Bend", 1, 0.1f, 0.1f) },
+                { "SetFloatIDDamp", a => a.WriteFloatParameterDamped(1, 1, 0.1f, 0.1f) },
                 { "layerCount", a => { int v = a.layerCount; } },
                 { "GetLayerName", a => a.GetLayerName(0) },
                 { "GetLayerWeight", a => a.GetLayerWeight(0) },
@@ -639,7 +639,7 @@ namespace QortaEngine.Tests
             foreach (var call in avatarCalls)
                 Assert.Throws<NullReferenceException>(() => call.Value(avatar), call.Key);
             Animator none = NoAnimator();
-            Assert.Throws<NullReferenceException>(() => none.Play("Bend"));
+            Assert.Throws<NullReferenceException>(() => none.PlayByName("Bend"));
         }
 
         [Test]

@@ -81,11 +81,11 @@ namespace QortaEngine.Tests
             AnimationClip straight = over.clips[0].originalClip;
             animator.runtimeAnimatorController = over;
             Assert.AreSame(over, animator.runtimeAnimatorController);
-            animator.SetFloat("Bend", 1.0f);
-            animator.Play("Bend");
+            animator.WriteFloatParameter("Bend", 1.0f);
+            animator.PlayByName("Bend");
             animator.Update(0.5f);
             Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f);
-            Assert.AreEqual(1.0f, animator.GetFloat("Bend"), "the parameters of the base");
+            Assert.AreEqual(1.0f, animator.ReadFloatParameter("Bend"), "the parameters of the base");
 
             var unchanged = new Action<AnimatorOverrideController>[] {
                 o => o.runtimeAnimatorController = o.runtimeAnimatorController,
@@ -96,7 +96,7 @@ namespace QortaEngine.Tests
             {
                 change(over);
                 animator.Update(0.0f);
-                Assert.AreEqual(1.0f, animator.GetFloat("Bend"), "kept its parameters");
+                Assert.AreEqual(1.0f, animator.ReadFloatParameter("Bend"), "kept its parameters");
                 Assert.AreEqual(0.5f, animator.GetCurrentAnimatorStateInfo(0).normalizedTime, 1e-4f);
             }
 
@@ -104,15 +104,15 @@ namespace QortaEngine.Tests
             // defaults, at the next update).
             over["Strip Bent"] = straight;
             animator.Update(0.0f);
-            Assert.AreEqual(0.5f, animator.GetFloat("Bend"), "rebuilt");
-            animator.SetFloat("Bend", 1.0f);
-            animator.Play("Bend");
+            Assert.AreEqual(0.5f, animator.ReadFloatParameter("Bend"), "rebuilt");
+            animator.WriteFloatParameter("Bend", 1.0f);
+            animator.PlayByName("Bend");
             animator.Update(0.5f);
             Assert.AreEqual(0.0f, BoneDegrees(animator), 0.1f);
             over["Strip Bent"] = null;
             animator.Update(0.0f);
-            animator.SetFloat("Bend", 1.0f);
-            animator.Play("Bend");
+            animator.WriteFloatParameter("Bend", 1.0f);
+            animator.PlayByName("Bend");
             animator.Update(0.5f);
             Assert.AreEqual(90.0f, BoneDegrees(animator), 0.1f, "a missing override plays the original");
         }
@@ -145,7 +145,7 @@ namespace QortaEngine.Tests
             Assert.IsNull(over.runtimeAnimatorController);
             Assert.AreEqual(0, over.clips.Length);
             Assert.AreEqual(0, animator.layerCount);
-            Assert.AreEqual(0.0f, animator.GetFloat("Bend"));
+            Assert.AreEqual(0.0f, animator.ReadFloatParameter("Bend"));
         }
 
         [Test]

@@ -232,6 +232,52 @@ namespace QortaEngine.Tests
             Assert.AreEqual("achievements\nleaderboard board 1\nleaderboard\n", GameKitTestCalls.PresentedViews());
         }
 
+        // The service writes its records field by field, looking each field up by its name: a field
+        // it cannot find stays empty without a word, so every field is checked here.
+        [Test]
+        public void EveryFieldOfTheServiceRecordsReachesTheScript()
+        {
+            SignIn();
+            Assert.IsTrue(GameKitTestCalls.LoadFixture(@"{""authenticated"": 1, ""localPlayer"": {""playerID"": ""G:1""},
+                ""achievements"": [{""identifier"": ""speed"", ""percentComplete"": 100, ""hidden"": 1, ""lastReportedDate"": 172800}],
+                ""achievementDescriptions"": [{""identifier"": ""speed"", ""title"": ""Fast"", ""achievedDescription"": ""Done"",
+                                               ""unachievedDescription"": ""Not yet"", ""hidden"": 1, ""maximumPoints"": 10}],
+                ""scores"": [{""category"": ""board"", ""value"": -4294967301, ""date"": 86400, ""formattedValue"": ""-4.3G"",
+                              ""playerID"": ""G:2""}]}"));
+
+            IScore[] scores = null;
+            SocialApi.LoadScores("board", s => scores = s);
+            GameKitTestCalls.WaitForService();
+            Assert.AreEqual(1, scores.Length);
+            Assert.AreEqual("board", scores[0].leaderboardID);
+            Assert.AreEqual(-4294967301L, scores[0].value, "both halves of the value");
+            Assert.AreEqual(new DateTime(1970, 1, 2), scores[0].date);
+            Assert.AreEqual("-4.3G", scores[0].formattedValue);
+            Assert.AreEqual("G:2", scores[0].userID);
+            Assert.AreEqual(1, scores[0].rank, "the service ranks the only score first; a field it missed reads 0");
+
+            IAchievement[] achievements = null;
+            SocialApi.LoadAchievements(a => achievements = a);
+            GameKitTestCalls.WaitForService();
+            Assert.AreEqual(1, achievements.Length);
+            Assert.AreEqual("speed", achievements[0].id);
+            Assert.AreEqual(100.0, achievements[0].percentCompleted);
+            Assert.IsTrue(achievements[0].completed);
+            Assert.IsTrue(achievements[0].hidden);
+            Assert.AreEqual(new DateTime(1970, 1, 3), achievements[0].lastReportedDate);
+
+            IAchievementDescription[] descriptions = null;
+            SocialApi.LoadAchievementDescriptions(d => descriptions = d);
+            FramesUntil(() => descriptions != null);
+            Assert.AreEqual(1, descriptions.Length);
+            Assert.AreEqual("speed", descriptions[0].id);
+            Assert.AreEqual("Fast", descriptions[0].title);
+            Assert.AreEqual("Done", descriptions[0].achievedDescription);
+            Assert.AreEqual("Not yet", descriptions[0].unachievedDescription);
+            Assert.IsTrue(descriptions[0].hidden);
+            Assert.AreEqual(10, descriptions[0].points);
+        }
+
         [Test]
         public void TheSameFlowRunsOnTheInMemoryPlatform()
         {

@@ -222,9 +222,9 @@ namespace QortaEngine.Tests
         {
             skin = ScriptableObject.CreateInstance<GUISkin>();
             // The skin names its button style "button"; the segments are found by that name.
-            skin.buttonStyle = Fixed("button", 40f, 20f);
-            skin.customStyles = new[] { Fixed("buttonleft", 50f, 20f), Fixed("buttonmid", 20f, 20f), Fixed("buttonright", 30f, 20f) };
-            skin.textFieldStyle = Fixed("field", 70f, 20f);
+            skin.ButtonStyle = Fixed("button", 40f, 20f);
+            skin.CustomStyles = new[] { Fixed("buttonleft", 50f, 20f), Fixed("buttonmid", 20f, 20f), Fixed("buttonright", 30f, 20f) };
+            skin.TextFieldStyle = Fixed("field", 70f, 20f);
         }
 
         [TearDown]
@@ -303,13 +303,13 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Rect(100f, 0f, 40f, 20f), second(new[] { GUILayoutControls.ExactWidth(100f) }));
             Assert.AreEqual(new Rect(40f, 0f, 40f, 20f), second(new GUILayoutHint[0]), "a reused item drops the last frame's hint");
 
-            skin.buttonStyle.margin.left = 7;
+            skin.ButtonStyle.margin.left = 7;
             Assert.AreEqual(new Rect(47f, 0f, 40f, 20f), second(new GUILayoutHint[0]), "an offset inside the style");
-            skin.buttonStyle.fixedWidth = 60f;
+            skin.ButtonStyle.fixedWidth = 60f;
             Assert.AreEqual(new Rect(67f, 0f, 60f, 20f), second(new GUILayoutHint[0]), "a fixed size");
-            skin.buttonStyle.margin = new RectOffset(3, 3, 0, 0);
+            skin.ButtonStyle.margin = new RectOffset(3, 3, 0, 0);
             Assert.AreEqual(new Rect(63f, 0f, 60f, 20f), second(new GUILayoutHint[0]), "an offset set assigned");
-            skin.buttonStyle.fixedHeight = 30f;
+            skin.ButtonStyle.fixedHeight = 30f;
             Assert.AreEqual(new Rect(63f, 0f, 60f, 30f), second(new GUILayoutHint[0]), "a fixed height");
         }
 
@@ -460,13 +460,13 @@ namespace QortaEngine.Tests
             InRepaint(() => { }, () =>
             {
                 UseSkin();
-                skin.verticalScrollbarStyle = bar;
-                skin.horizontalScrollbarStyle = bar;
+                skin.VerticalScrollbarStyle = bar;
+                skin.HorizontalScrollbarStyle = bar;
                 GUILayoutControls.BeginArea(new Rect(0f, 0f, 200f, 300f));
                 GUILayoutControls.BeginScrollView(Vector2.zero);
                 GUILayoutControls.ButtonFromText("tall", GUILayoutControls.ExactWidth(50f), GUILayoutControls.ExactHeight(500f));
                 if (Event.current.type == GUIEventKind.Paint)
-                    view = GUI.GetTopScrollView().contentRect;
+                    view = GUI.TopScrollViewState().contentRect;
                 GUILayoutControls.EndScrollView();
                 GUILayoutControls.EndArea();
             });
@@ -484,7 +484,7 @@ namespace QortaEngine.Tests
         public void DropKeyboard()
         {
             SensorTestCalls.DropShellKeyboardAndMovies();
-            GUI.hotTextField = -1;
+            GUI.HotTextField = -1;
             GUIUtility.keyboardControl = 0;
             GUIUtility.hotControl = 0;
         }
@@ -511,7 +511,7 @@ namespace QortaEngine.Tests
                 };
                 Touch(10f, 10f, 0);
                 Touch(10f, 10f, 3);
-                var editor = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), GUI.hotTextField);
+                var editor = (TextEditor)GUIUtility.QueryStateObject(typeof(TextEditor), GUI.HotTextField);
                 Assert.AreEqual(c.multiline, editor.isMultiline);
                 // The next fixtures start with no keyboard up.
                 var keyboard = (TouchScreenKeyboard)editor.touchKeyboard;

@@ -455,8 +455,8 @@ namespace QortaEngine.Tests
         {
             RectOffset offset = new RectOffset(1, 2, 3, 4);
             Rect rect = new Rect(10f, 10f, 100f, 100f);
-            Assert.AreEqual(new Rect(9f, 7f, 103f, 107f), offset.Add(rect));
-            Assert.AreEqual(new Rect(11f, 13f, 97f, 93f), offset.Remove(rect));
+            Assert.AreEqual(new Rect(9f, 7f, 103f, 107f), offset.AddToRect(rect));
+            Assert.AreEqual(new Rect(11f, 13f, 97f, 93f), offset.RemoveFromRect(rect));
             Assert.AreEqual(3, offset.horizontal);
             Assert.AreEqual(7, offset.vertical);
             RectOffset fresh = new RectOffset();
@@ -598,7 +598,7 @@ namespace QortaEngine.Tests
                 new KeyValuePair<string, Action>("offset left", () => offset.left = 9),
                 new KeyValuePair<string, Action>("offset get bottom", () => v.x = offset.bottom),
                 new KeyValuePair<string, Action>("offset horizontal", () => v.x = offset.horizontal),
-                new KeyValuePair<string, Action>("offset Add", () => offset.Add(new Rect(0f, 0f, 1f, 1f))),
+                new KeyValuePair<string, Action>("offset AddToRect", () => offset.AddToRect(new Rect(0f, 0f, 1f, 1f))),
                 new KeyValuePair<string, Action>("assign state", () => other.normal = state),
                 new KeyValuePair<string, Action>("assign offset", () => other.border = offset),
             };

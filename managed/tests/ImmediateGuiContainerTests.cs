@@ -17,8 +17,8 @@ namespace QortaEngine.Tests
         public void MakeSkin()
         {
             skin = ScriptableObject.CreateInstance<GUISkin>();
-            skin.horizontalScrollbarStyle.fixedHeight = 16f;
-            skin.verticalScrollbarStyle.fixedWidth = 16f;
+            skin.HorizontalScrollbarStyle.fixedHeight = 16f;
+            skin.VerticalScrollbarStyle.fixedWidth = 16f;
         }
 
         [TearDown]
@@ -28,7 +28,7 @@ namespace QortaEngine.Tests
         static readonly Func<Rect> TopClipRect =
             (Func<Rect>)Delegate.CreateDelegate(typeof(Func<Rect>), typeof(GUIClip).GetMethod("GetTopRect", kAny));
 
-        static object TopView() { return typeof(GUI).GetMethod("GetTopScrollView", kAny).Invoke(null, null); }
+        static object TopView() { return typeof(GUI).GetMethod("TopScrollViewState", kAny).Invoke(null, null); }
 
         static Rect Field(object record, string name) { return (Rect)record.GetType().GetField(name, kAny).GetValue(record); }
 
@@ -47,12 +47,12 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
                 InRepaint(() =>
                 {
-                    GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, c.view);
+                    GUI.BeginScrollViewRect(new Rect(0f, 0f, 100f, 100f), Vector2.zero, c.view);
                     Assert.AreEqual(c.clip, TopClipRect(), "view " + c.view);
                     Assert.AreEqual(c.visibleWidth, Field(TopView(), "shownRect").width, "view " + c.view);
-                    GUI.EndScrollView();
+                    GUI.EndScrollViewDefault();
                     Assert.IsNull(TopView());
-                    Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 0f, 1f, 1f), 5f), "no open view");
+                    Assert.IsFalse(GUI.ScrollTowardsRect(new Rect(0f, 0f, 1f, 1f), 5f), "no open view");
                 });
         }
 
@@ -68,9 +68,9 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
                 InRepaint(() =>
                 {
-                    GUIStyle bar = c.empty ? GUIStyle.none : skin.horizontalScrollbarStyle;
-                    Vector2 now = GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), new Vector2(c.x, 0f), c.view, bar, skin.verticalScrollbarStyle);
-                    GUI.EndScrollView();
+                    GUIStyle bar = c.empty ? GUIStyle.none : skin.HorizontalScrollbarStyle;
+                    Vector2 now = GUI.BeginScrollViewBars(new Rect(0f, 0f, 100f, 100f), new Vector2(c.x, 0f), c.view, bar, skin.VerticalScrollbarStyle);
+                    GUI.EndScrollViewDefault();
                     Assert.AreEqual(c.after, now.x, "from " + c.x + (c.empty ? " with no bar style" : ""));
                 });
         }
@@ -93,8 +93,8 @@ namespace QortaEngine.Tests
                     wheelEvent.mouseDelta = new Vector2(0f, 3f);
                     Event.current = wheelEvent;
                 }
-                returned.Add(GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f)));
-                GUI.EndScrollView();
+                returned.Add(GUI.BeginScrollViewRect(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f)));
+                GUI.EndScrollViewDefault();
                 if (wheelEvent != null)
                 {
                     Assert.AreEqual(GUIEventKind.Consumed, wheelEvent.type);
@@ -122,10 +122,10 @@ namespace QortaEngine.Tests
             {
                 GUI.skin = skin;
                 GUIEventKind type = Event.current.type;
-                before[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
-                GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 50f, 50f));
-                GUI.EndScrollView();
-                after[type] = GUIUtility.GetControlID(GUIFocusMode.Unfocusable);
+                before[type] = GUIUtility.ControlIdForFocus(GUIFocusMode.Unfocusable);
+                GUI.BeginScrollViewRect(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 50f, 50f));
+                GUI.EndScrollViewDefault();
+                after[type] = GUIUtility.ControlIdForFocus(GUIFocusMode.Unfocusable);
             };
             Frame();
             probe.body = null;
@@ -139,14 +139,14 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUI.skin = skin;
-                GUI.BeginScrollView(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f));
+                GUI.BeginScrollViewRect(new Rect(0f, 0f, 100f, 100f), Vector2.zero, new Rect(0f, 0f, 80f, 300f));
                 GUIUtility.ExitGUI();
             };
             Frame();
             InRepaint(() =>
             {
                 Assert.IsNull(TopView(), "a view the earlier passes left open");
-                Assert.IsFalse(GUI.ScrollTowards(new Rect(0f, 130f, 10f, 10f), 5f));
+                Assert.IsFalse(GUI.ScrollTowardsRect(new Rect(0f, 130f, 10f, 10f), 5f));
             });
         }
 
@@ -161,9 +161,9 @@ namespace QortaEngine.Tests
                 doomed.body = () =>
                 {
                     GUI.skin = skin;
-                    GUI.BeginGroup(new Rect(0f, 0f, 50f, 50f));
+                    GUI.BeginGroupRect(new Rect(0f, 0f, 50f, 50f));
                     if (fromWindow)
-                        GUI.Window(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediateDefault(doomed), "w");
+                        GUI.WindowText(3, new Rect(10f, 10f, 60f, 60f), id => Object.DestroyImmediateDefault(doomed), "w");
                     else
                         Object.DestroyImmediateDefault(doomed);
                     GUI.EndGroup();
@@ -174,8 +174,8 @@ namespace QortaEngine.Tests
                 Assert.Throws<ArgumentException>(() => { GUISkin outside = GUI.skin; }, "the pass is over");
                 InRepaint(() =>
                 {
-                    Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed");
-                    GUI.Button(new Rect(0f, 0f, 10f, 10f), "b");
+                    Assert.AreEqual(new Vector2(5f, 5f), GUIClip.UnclipPoint(new Vector2(5f, 5f)), "no clip left pushed");
+                    GUI.ButtonTextDefaultStyle(new Rect(0f, 0f, 10f, 10f), "b");
                 });
             }
         }
@@ -186,14 +186,14 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUI.skin = skin;
-                GUI.Window(4, new Rect(30f, 40f, 60f, 60f), id =>
+                GUI.WindowText(4, new Rect(30f, 40f, 60f, 60f), id =>
                 {
-                    GUI.BeginGroup(new Rect(5f, 5f, 20f, 20f));
+                    GUI.BeginGroupRect(new Rect(5f, 5f, 20f, 20f));
                     throw new InvalidOperationException("window function failed mid-group");
                 }, "w");
             };
             Frame();
-            InRepaint(() => Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)), "no clip left pushed"));
+            InRepaint(() => Assert.AreEqual(new Vector2(5f, 5f), GUIClip.UnclipPoint(new Vector2(5f, 5f)), "no clip left pushed"));
         }
 
         [Test]
@@ -201,10 +201,10 @@ namespace QortaEngine.Tests
         {
             InRepaint(() =>
             {
-                GUI.BeginGroup(new Rect(10f, 20f, 50f, 50f));
-                Assert.AreEqual(new Vector2(15f, 25f), GUIClip.Unclip(new Vector2(5f, 5f)));
+                GUI.BeginGroupRect(new Rect(10f, 20f, 50f, 50f));
+                Assert.AreEqual(new Vector2(15f, 25f), GUIClip.UnclipPoint(new Vector2(5f, 5f)));
                 GUI.EndGroup();
-                Assert.AreEqual(new Vector2(5f, 5f), GUIClip.Unclip(new Vector2(5f, 5f)));
+                Assert.AreEqual(new Vector2(5f, 5f), GUIClip.UnclipPoint(new Vector2(5f, 5f)));
             });
         }
 
@@ -245,12 +245,12 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUI.skin = windowSkin;
-                window = GUI.Window(7, window, id =>
+                window = GUI.WindowText(7, window, id =>
                 {
                     ++calls;
                     Assert.AreEqual(7, id);
                     seenSkins.Add(GUI.skin);
-                    GUI.DragWindow();
+                    GUI.DragWindowAnywhere();
                 }, "w");
                 GUI.skin = skin;
             };
@@ -281,8 +281,8 @@ namespace QortaEngine.Tests
                     before();
                     before = null;
                 }
-                GUI.Window(1, new Rect(20f, 20f, 100f, 100f), Record, "one");
-                GUI.Window(2, new Rect(60f, 60f, 100f, 100f), Record, "two");
+                GUI.WindowText(1, new Rect(20f, 20f, 100f, 100f), Record, "one");
+                GUI.WindowText(2, new Rect(60f, 60f, 100f, 100f), Record, "two");
             }
 
             void Record(int id)

@@ -46,11 +46,11 @@ namespace QortaEngine.Tests
         public void GridCellsShareTheRectangleLessTheMargins()
         {
             GUIStyle s = Margins(4, 4, 2, 2);
-            Assert.AreEqual(8, Call("CalcTotalHorizSpacing", 3, s, s, s, s));
-            Assert.AreEqual(4, Call("CalcTotalHorizSpacing", 2, s, s, s, s));
-            Assert.AreEqual(0, Call("CalcTotalHorizSpacing", 1, s, s, s, s));
+            Assert.AreEqual(8, Call("SegmentSpacingTotal", 3, s, s, s, s));
+            Assert.AreEqual(4, Call("SegmentSpacingTotal", 2, s, s, s, s));
+            Assert.AreEqual(0, Call("SegmentSpacingTotal", 1, s, s, s, s));
             // Five in rows of three inside 98 x 52: cells of (98 - 8) / 3 by (52 - 2) / 2.
-            Rect[] rects = (Rect[])Call("CalcMouseRects", new Rect(0f, 0f, 98f, 52f), 5, 3, 30f, 25f, s, s, s, s, false);
+            Rect[] rects = (Rect[])Call("ButtonGridRects", new Rect(0f, 0f, 98f, 52f), 5, 3, 30f, 25f, s, s, s, s, false);
             Assert.AreEqual(new Rect(0f, 0f, 30f, 25f), rects[0]);
             Assert.AreEqual(new Rect(34f, 0f, 30f, 25f), rects[1]);
             Assert.AreEqual(new Rect(68f, 0f, 30f, 25f), rects[2]);
@@ -72,7 +72,7 @@ namespace QortaEngine.Tests
                 new { x = 500f, nearest = true, hit = 1 },
             };
             foreach (var c in cases)
-                Assert.AreEqual(c.hit, Call("GetButtonGridMouseSelection", rects, new Vector2(c.x, 5f), c.nearest), c.x + " " + c.nearest);
+                Assert.AreEqual(c.hit, Call("ButtonGridHit", rects, new Vector2(c.x, 5f), c.nearest), c.x + " " + c.nearest);
         }
 
         [Test]
@@ -85,7 +85,7 @@ namespace QortaEngine.Tests
             {
                 bool release = Event.current.type == GUIEventKind.PointerUp;
                 GUI.changed = false;
-                int now = GUI.Toolbar(new Rect(0f, 0f, 100f, 20f), selected, new[] { "a", "b" }, style);
+                int now = GUI.ToolbarTextsWithStyle(new Rect(0f, 0f, 100f, 20f), selected, new[] { "a", "b" }, style);
                 if (release && GUI.changed)
                 {
                     changedOnRelease = true;
@@ -120,7 +120,7 @@ namespace QortaEngine.Tests
                 bool pressed = c.start != 95f;
                 probe.body = () =>
                 {
-                    value = (float)Call("Scroller", new Rect(0f, 0f, 120f, 20f), value, 10f, c.left, c.right, track, thumb, first, second, true);
+                    value = (float)Call("ScrollerCore", new Rect(0f, 0f, 120f, 20f), value, 10f, c.left, c.right, track, thumb, first, second, true);
                 };
                 if (pressed)
                 {
@@ -144,7 +144,7 @@ namespace QortaEngine.Tests
             float value = 50f;
             probe.body = () =>
             {
-                value = (float)Call("Scroller", new Rect(0f, 0f, 120f, 20f), value, 0f, 0f, 100f, track, thumb, first, second, true);
+                value = (float)Call("ScrollerCore", new Rect(0f, 0f, 120f, 20f), value, 0f, 0f, 100f, track, thumb, first, second, true);
             };
             Touch(5f, 10f, 0);
             Assert.AreEqual(40f, value, "the press steps at once");
@@ -181,7 +181,7 @@ namespace QortaEngine.Tests
                 float value = c.value;
                 probe.body = () =>
                 {
-                    value = GUI.HorizontalSlider(new Rect(0f, 0f, c.width, 20f), value, c.start, c.end, track, thumb);
+                    value = GUI.HorizontalSliderWithStyles(new Rect(0f, 0f, c.width, 20f), value, c.start, c.end, track, thumb);
                 };
                 Touch(c.press, 10f, 0);
                 Touch(c.drag, 10f, 1);
@@ -203,7 +203,7 @@ namespace QortaEngine.Tests
             float value = 0f;
             probe.body = () =>
             {
-                value = (float)Call("Scroller", new Rect(0f, 0f, 120f, 20f), value, 10f, 0f, 100f, track, thumb, first, second, true);
+                value = (float)Call("ScrollerCore", new Rect(0f, 0f, 120f, 20f), value, 10f, 0f, 100f, track, thumb, first, second, true);
             };
             // The track (10, 0, 100, 20) shows one pixel a value: the thumb covers 10-20.
             Touch(80f, 10f, 0);

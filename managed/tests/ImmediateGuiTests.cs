@@ -17,7 +17,7 @@ namespace QortaEngine.Tests
 
         static GUIContent TempText(string text)
         {
-            return (GUIContent)typeof(GUIContent).GetMethod("Temp", kAny, null, new[] { typeof(string) }, null).Invoke(null, new object[] { text });
+            return (GUIContent)typeof(GUIContent).GetMethod("TempText", kAny, null, new[] { typeof(string) }, null).Invoke(null, new object[] { text });
         }
 
         [Test]
@@ -34,13 +34,13 @@ namespace QortaEngine.Tests
             foreach (var c in cases)
             {
                 object[] arguments = { rect, (GUIImageScaleMode)c.mode, 1f, new Rect(7f, 7f, 7f, 7f), new Rect(7f, 7f, 7f, 7f) };
-                Assert.AreEqual(c.ok, Call(typeof(GUI), "CalculateScaledTextureRects", arguments), "mode " + c.mode);
+                Assert.AreEqual(c.ok, Call(typeof(GUI), "ScaledTextureRects", arguments), "mode " + c.mode);
                 Assert.AreEqual(c.screen, arguments[3], "screen of mode " + c.mode);
                 Assert.AreEqual(c.source, arguments[4], "source of mode " + c.mode);
             }
             // A tall rectangle crops the sides; one that is not a number takes the second branch.
             object[] tall = { new Rect(0f, 0f, 50f, 100f), GUIImageScaleMode.CropToAspect, 1f, new Rect(), new Rect() };
-            Call(typeof(GUI), "CalculateScaledTextureRects", tall);
+            Call(typeof(GUI), "ScaledTextureRects", tall);
             Assert.AreEqual(new Rect(0.25f, 0f, 0.5f, 1f), tall[4]);
         }
 
@@ -53,7 +53,7 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUIEventKind type = Event.current.type;
-                bool held = GUI.RepeatButton(rect, "hold");
+                bool held = GUI.RepeatButtonTextDefaultStyle(rect, "hold");
                 results.Add(new KeyValuePair<GUIEventKind, bool>(type, held));
                 where.Add(type + "@" + Event.current.mousePosition);
             };
@@ -77,7 +77,7 @@ namespace QortaEngine.Tests
                 GUI.skin = null;
                 GUISkin skin = GUI.skin;
                 Assert.IsNotNull(skin);
-                Assert.AreSame(skin.buttonStyle, skin.FindStyle("BUTTON"));
+                Assert.AreSame(skin.ButtonStyle, skin.FindStyle("BUTTON"));
                 GUI.tooltip = "";
                 Assert.AreEqual("", GUI.tooltip);
                 GUI.tooltip = null;
@@ -89,11 +89,11 @@ namespace QortaEngine.Tests
         public void GUICallsOutsideAPassThrow()
         {
             Assert.Throws<ArgumentException>(() => { GUISkin skin = GUI.skin; });
-            Assert.Throws<ArgumentException>(() => GUI.Box(new Rect(0f, 0f, 1f, 1f), "b"));
-            Assert.Throws<ArgumentException>(() => GUI.RepeatButton(new Rect(0f, 0f, 1f, 1f), "r"));
+            Assert.Throws<ArgumentException>(() => GUI.BoxTextDefaultStyle(new Rect(0f, 0f, 1f, 1f), "b"));
+            Assert.Throws<ArgumentException>(() => GUI.RepeatButtonTextDefaultStyle(new Rect(0f, 0f, 1f, 1f), "r"));
             // A default-style form reads the skin, which only a pass has.
-            Assert.Throws<ArgumentException>(() => GUI.Label(new Rect(0f, 0f, 1f, 1f), "l"));
-            Assert.Throws<ArgumentException>(() => GUI.TextField(new Rect(0f, 0f, 1f, 1f), "t"));
+            Assert.Throws<ArgumentException>(() => GUI.LabelTextDefaultStyle(new Rect(0f, 0f, 1f, 1f), "l"));
+            Assert.Throws<ArgumentException>(() => GUI.TextFieldText(new Rect(0f, 0f, 1f, 1f), "t"));
         }
 
         [Test]
@@ -165,11 +165,11 @@ namespace QortaEngine.Tests
         public void SkinsFindStylesByNameIgnoringCase()
         {
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
-            Assert.AreEqual(1, skin.customStyles.Length);
-            Assert.IsNull(skin.customStyles[0]);
+            Assert.AreEqual(1, skin.CustomStyles.Length);
+            Assert.IsNull(skin.CustomStyles[0]);
             GUIStyle custom = new GUIStyle();
             custom.name = "Banner";
-            skin.customStyles = new GUIStyle[] { null, custom };
+            skin.CustomStyles = new GUIStyle[] { null, custom };
             int count = 0;
             foreach (GUIStyle style in skin)
             {
@@ -178,8 +178,8 @@ namespace QortaEngine.Tests
                 ++count;
             }
             Assert.AreEqual(21, count);
-            Assert.AreEqual("textfield", skin.textFieldStyle.name);
-            Assert.AreSame(skin.verticalScrollbarDownButtonStyle, skin.FindStyle("VerticalScrollbarDownButton"));
+            Assert.AreEqual("textfield", skin.TextFieldStyle.name);
+            Assert.AreSame(skin.VerticalScrollbarDownButtonStyle, skin.FindStyle("VerticalScrollbarDownButton"));
             Assert.AreSame(custom, skin.FindStyle("banner"));
             Assert.IsNull(skin.FindStyle("nothing"));
             GUIStyle error = skin.GetStyle("nothing");
@@ -193,14 +193,14 @@ namespace QortaEngine.Tests
         public void SettingsAndContents()
         {
             GUISettings settings = new GUISettings();
-            Assert.AreEqual(2.0f, settings.caretBlinkSpeed, "the system's speed");
-            settings.caretBlinkSpeed = 0f;
-            Assert.AreEqual(0f, settings.caretBlinkSpeed);
-            settings.caretBlinkSpeed = float.NaN;
-            Assert.AreEqual(2.0f, settings.caretBlinkSpeed);
-            Assert.AreEqual(new Color(0.5f, 0.5f, 1f, 1f), settings.selectionHighlightColor);
+            Assert.AreEqual(2.0f, settings.CaretBlinkSpeed, "the system's speed");
+            settings.CaretBlinkSpeed = 0f;
+            Assert.AreEqual(0f, settings.CaretBlinkSpeed);
+            settings.CaretBlinkSpeed = float.NaN;
+            Assert.AreEqual(2.0f, settings.CaretBlinkSpeed);
+            Assert.AreEqual(new Color(0.5f, 0.5f, 1f, 1f), settings.SelectionHighlightColor);
 
-            PropertyInfo hash = typeof(GUIContent).GetProperty("hash", kAny);
+            PropertyInfo hash = typeof(GUIContent).GetProperty("Hash", kAny);
             Assert.AreEqual(0, hash.GetValue(new GUIContent((string)null), null));
             Assert.AreEqual(0, hash.GetValue(new GUIContent(""), null));
             Assert.AreEqual(hash.GetValue(new GUIContent("ok"), null), hash.GetValue(new GUIContent("ok", "tip"), null));
@@ -336,7 +336,7 @@ namespace QortaEngine.Tests
                 s.wordWrap = c.wrap;
                 s.fixedHeight = c.fixedHeight;
                 s.imagePosition = c.imagePosition;
-                Assert.AreEqual(c.depends, s.heightDependsOnWidth, c.ToString());
+                Assert.AreEqual(c.depends, s.HeightDependsOnWidth, c.ToString());
             }
         }
 
@@ -369,7 +369,7 @@ namespace QortaEngine.Tests
         [Test]
         public void AStyleNamedWithoutACurrentSkinIsTheErrorStyle()
         {
-            FieldInfo current = typeof(GUISkin).GetField("current", kAny);
+            FieldInfo current = typeof(GUISkin).GetField("Current", kAny);
             object saved = current.GetValue(null);
             current.SetValue(null, null);
             try
@@ -385,7 +385,7 @@ namespace QortaEngine.Tests
             InRepaint(() =>
             {
                 GUIStyle named = "Button";
-                Assert.AreSame(GUI.skin.buttonStyle, named);
+                Assert.AreSame(GUI.skin.ButtonStyle, named);
             });
         }
     }

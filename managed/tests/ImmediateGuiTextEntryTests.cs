@@ -27,7 +27,7 @@ namespace QortaEngine.Tests
 
         static string SharedText()
         {
-            MethodInfo temp = typeof(GUIContent).GetMethod("Temp", kAny, null, new[] { typeof(string) }, null);
+            MethodInfo temp = typeof(GUIContent).GetMethod("TempText", kAny, null, new[] { typeof(string) }, null);
             GUIContent shared = (GUIContent)temp.Invoke(null, new object[] { null });
             return shared.text;
         }
@@ -44,9 +44,9 @@ namespace QortaEngine.Tests
             InRepaint(() =>
             {
                 Rect away = new Rect(200f, 400f, 50f, 20f);
-                Assert.AreEqual("abc", GUI.TextField(away, "abcdef", 3));
-                Assert.AreEqual("abc", GUI.TextArea(away, "abcdef", 3, GUI.skin.textAreaStyle));
-                Assert.AreEqual("abcdef", GUI.TextField(away, "abcdef", -1));
+                Assert.AreEqual("abc", GUI.TextFieldMaxLength(away, "abcdef", 3));
+                Assert.AreEqual("abc", GUI.TextAreaMaxLengthWithStyle(away, "abcdef", 3, GUI.skin.TextAreaStyle));
+                Assert.AreEqual("abcdef", GUI.TextFieldMaxLength(away, "abcdef", -1));
             });
         }
 
@@ -56,10 +56,10 @@ namespace QortaEngine.Tests
             GUIStyle style = new GUIStyle();
             var cases = new[]
             {
-                new { draw = (Func<string>)(() => GUI.TextField(new Rect(0f, 0f, 100f, 30f), "t")), multiline = false },
-                new { draw = (Func<string>)(() => GUI.TextField(new Rect(0f, 0f, 100f, 30f), "t", 5, style)), multiline = false },
-                new { draw = (Func<string>)(() => GUI.TextArea(new Rect(0f, 0f, 100f, 30f), "t")), multiline = true },
-                new { draw = (Func<string>)(() => GUI.TextArea(new Rect(0f, 0f, 100f, 30f), "t", 5, style)), multiline = true },
+                new { draw = (Func<string>)(() => GUI.TextFieldText(new Rect(0f, 0f, 100f, 30f), "t")), multiline = false },
+                new { draw = (Func<string>)(() => GUI.TextFieldMaxLengthWithStyle(new Rect(0f, 0f, 100f, 30f), "t", 5, style)), multiline = false },
+                new { draw = (Func<string>)(() => GUI.TextAreaText(new Rect(0f, 0f, 100f, 30f), "t")), multiline = true },
+                new { draw = (Func<string>)(() => GUI.TextAreaMaxLengthWithStyle(new Rect(0f, 0f, 100f, 30f), "t", 5, style)), multiline = true },
             };
             foreach (var c in cases)
             {
@@ -80,7 +80,7 @@ namespace QortaEngine.Tests
             string password = "secret";
             probe.body = () =>
             {
-                password = GUI.PasswordField(new Rect(0f, 0f, 100f, 30f), password, '*');
+                password = GUI.PasswordFieldMask(new Rect(0f, 0f, 100f, 30f), password, '*');
                 if (SharedText() != null)
                     leaks.Add("shared content " + Event.current.type);
                 int id = HotTextField();
@@ -112,8 +112,8 @@ namespace QortaEngine.Tests
             string a = "first", b = "second";
             probe.body = () =>
             {
-                a = GUI.TextField(new Rect(0f, 0f, 100f, 30f), a);
-                b = GUI.TextField(new Rect(0f, 40f, 100f, 30f), b);
+                a = GUI.TextFieldText(new Rect(0f, 0f, 100f, 30f), a);
+                b = GUI.TextFieldText(new Rect(0f, 40f, 100f, 30f), b);
             };
             Tap(10f, 10f);
             TextEditor first = EditorOf(HotTextField());
@@ -139,7 +139,7 @@ namespace QortaEngine.Tests
             probe.body = () =>
             {
                 GUI.changed = false;
-                text = GUI.TextField(new Rect(0f, 0f, 100f, 30f), text, 5);
+                text = GUI.TextFieldMaxLength(new Rect(0f, 0f, 100f, 30f), text, 5);
                 if (Event.current.type == GUIEventKind.Paint)
                     changes.Add(GUI.changed);
             };

@@ -40,7 +40,7 @@ namespace QortaEngine.Tests
             // slipped into the field behind its back stays unheard.
             Application.RegisterLogCallback(null);
             typeof(Application).GetField("s_LogCallback", BindingFlags.NonPublic | BindingFlags.Static)
-                .SetValue(null, (Application.LogCallback)Record);
+                .SetValue(null, (Application.ScriptLogHandler)Record);
             Debug.LogMessage("y");
             CollectionAssert.AreEqual(new[] { "x|3" }, m_Heard);
         }

@@ -64,30 +64,30 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
         {
             Material material = new Material(kShaderText);
             Assert.AreEqual("Test/Props", material.shader.name);
-            Assert.IsTrue(material.HasProperty("_Shine"));
-            Assert.IsFalse(material.HasProperty("_Nothing"));
-            Assert.AreEqual(0.5f, material.GetFloat("_Shine"));
-            material.SetInt("_Shine", 16777217);
+            Assert.IsTrue(material.HasPropertyByName("_Shine"));
+            Assert.IsFalse(material.HasPropertyByName("_Nothing"));
+            Assert.AreEqual(0.5f, material.GetFloatByName("_Shine"));
+            material.SetIntByName("_Shine", 16777217);
             Assert.AreEqual(16777216f, material.GetFloat(Shader.PropertyToID("_Shine")));
             var truncations = new[] { new { stored = -2.7f, read = -2 }, new { stored = 2.7f, read = 2 }, new { stored = float.NaN, read = 0 }, new { stored = 1e10f, read = int.MaxValue } };
             foreach (var c in truncations)
             {
-                material.SetFloat("_Shine", c.stored);
-                Assert.AreEqual(c.read, material.GetInt("_Shine"), c.stored.ToString());
+                material.SetFloatByName("_Shine", c.stored);
+                Assert.AreEqual(c.read, material.GetIntByName("_Shine"), c.stored.ToString());
             }
-            material.SetVector("_Color", new Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+            material.SetVectorByName("_Color", new Vector4(0.1f, 0.2f, 0.3f, 0.4f));
             Assert.AreEqual(new Color(0.1f, 0.2f, 0.3f, 0.4f), material.fixedNameColor);
-            Assert.AreEqual(new Vector4(0.1f, 0.2f, 0.3f, 0.4f), material.GetVector(Shader.PropertyToID("_Color")));
+            Assert.AreEqual(new Vector4(0.1f, 0.2f, 0.3f, 0.4f), material.GetVectorById(Shader.PropertyToID("_Color")));
             material.fixedNameTextureOffset = new Vector2(0.25f, 0.5f);
             material.fixedNameTextureScale = new Vector2(2f, 3f);
             Assert.AreEqual(new Vector2(0.25f, 0.5f), material.fixedNameTextureOffset);
-            Assert.AreEqual(new Vector2(2f, 3f), material.GetTextureScale("_MainTex"));
+            Assert.AreEqual(new Vector2(2f, 3f), material.TextureScaleByName("_MainTex"));
             Matrix4x4 matrix = Matrix4x4.identity;
             matrix.m03 = 7f;
-            material.SetMatrix("_Frame", matrix);
-            Assert.AreEqual(7f, material.GetMatrix("_Frame").m03);
-            Assert.AreEqual("Opaque", material.GetTag("RenderType", false));
-            Assert.AreEqual("", material.GetTag("NoSuchTag", true));
+            material.SetMatrixByName("_Frame", matrix);
+            Assert.AreEqual(7f, material.GetMatrixByName("_Frame").m03);
+            Assert.AreEqual("Opaque", material.GetTagNoDefault("RenderType", false));
+            Assert.AreEqual("", material.GetTagNoDefault("NoSuchTag", true));
             Assert.AreEqual("fallback", material.GetTag("NoSuchTag", true, "fallback"));
             Object.DestroyImmediateDefault(material);
         }
@@ -98,15 +98,15 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
             Material start = new Material(kShaderText);
             Material end = new Material(start);
             Material blend = new Material(start);
-            start.SetFloat("_Shine", 0f);
+            start.SetFloatByName("_Shine", 0f);
             start.fixedNameColor = new Color(0f, 0f, 0f, 0f);
-            end.SetFloat("_Shine", 1f);
+            end.SetFloatByName("_Shine", 1f);
             end.fixedNameColor = new Color(1f, 1f, 1f, 1f);
             var cases = new[] { new { t = 1.5f, value = 1f }, new { t = -1f, value = 0f }, new { t = 0.25f, value = 0.25f } };
             foreach (var c in cases)
             {
                 blend.Lerp(start, end, c.t);
-                Assert.AreEqual(c.value, blend.GetFloat("_Shine"), 1e-6f, c.t.ToString());
+                Assert.AreEqual(c.value, blend.GetFloatByName("_Shine"), 1e-6f, c.t.ToString());
                 Assert.AreEqual(c.value, blend.fixedNameColor.g, 1e-6f, c.t.ToString());
             }
             Assert.Throws<NullReferenceException>(() => blend.Lerp(start, null, 0.5f));
@@ -144,22 +144,22 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } Pass { ZWri
         public void CopiesAndNullSources()
         {
             Material source = new Material(kShaderText);
-            source.SetFloat("_Shine", 0.75f);
+            source.SetFloatByName("_Shine", 0.75f);
             Material copy = new Material(source);
-            Assert.AreEqual(0.75f, copy.GetFloat("_Shine"));
+            Assert.AreEqual(0.75f, copy.GetFloatByName("_Shine"));
             Material target = new Material(source.shader);
-            Assert.AreEqual(0.5f, target.GetFloat("_Shine"));
+            Assert.AreEqual(0.5f, target.GetFloatByName("_Shine"));
             string log = RenderTestCalls.Logged(() => target.CopyPropertiesFromMaterial(null));
             StringAssert.Contains("Trying to copy properties from null material.", log);
-            Assert.AreEqual(0.5f, target.GetFloat("_Shine"));
+            Assert.AreEqual(0.5f, target.GetFloatByName("_Shine"));
             target.CopyPropertiesFromMaterial(source);
-            Assert.AreEqual(0.75f, target.GetFloat("_Shine"));
+            Assert.AreEqual(0.75f, target.GetFloatByName("_Shine"));
             Assert.Throws<NullReferenceException>(() => new Material((Shader)null));
             Assert.IsNull(Shader.Find("No/Such/Shader"));
             Object.DestroyImmediateDefault(source);
             Object.DestroyImmediateDefault(copy);
             Object.DestroyImmediateDefault(target);
-            Assert.Throws<NullReferenceException>(() => copy.SetFloat("_Shine", 1f));
+            Assert.Throws<NullReferenceException>(() => copy.SetFloatByName("_Shine", 1f));
         }
     }
 }

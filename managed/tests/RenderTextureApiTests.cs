@@ -136,14 +136,14 @@ namespace QortaEngine.Tests
             {
                 Camera camera = holder.AddComponent<Camera>();
                 bool rendered = true;
-                string log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemap((Cubemap)null));
+                string log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemapTexture(null));
                 Assert.IsFalse(rendered);
                 StringAssert.Contains("Cubemap must not be null", log);
-                log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemap((RenderTexture)null, 1));
+                log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemapTargetMasked(null, 1));
                 Assert.IsFalse(rendered);
                 StringAssert.Contains("Cubemap must not be null", log);
                 RenderTexture flat = Made(new RenderTexture(16, 16, 16));
-                log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemap(flat));
+                log = RenderTestCalls.Logged(() => rendered = camera.RenderToCubemapTarget(flat));
                 Assert.IsFalse(rendered);
                 StringAssert.Contains("Render texture must be a cubemap", log);
             }

@@ -109,7 +109,7 @@ namespace QortaEngine.Tests
         {
             Sprite sprite = Sprite.CreateWithBorder(m_Texture, new Rect(0, 0, 32, 32), Vector2.zero, 100f, 0, SpriteMeshShape.FullRect, new Vector4(4, 5, 6, 7));
             Assert.AreEqual(new Vector4(4, 5, 6, 7), sprite.border);
-            Assert.AreEqual(new Vector2(10, 12), DataUtility.GetMinSize(sprite));
+            Assert.AreEqual(new Vector2(10, 12), DataUtility.MinimumSize(sprite));
             AssertNear(new Vector4(0, 0, 0.5f, 1f), DataUtility.GetOuterUV(sprite));
             AssertNear(new Vector4(4 / 64f, 5 / 32f, 26 / 64f, 25 / 32f), DataUtility.GetInnerUV(sprite));
             Assert.AreEqual(Vector4.zero, DataUtility.GetPadding(sprite));

@@ -37,7 +37,7 @@ namespace QortaEngine.Tests
         public void AFreshInstanceHoldsTheDefaults()
         {
             Terrain terrain = m_Object.AddComponent<Terrain>();
-            IntPtr handle = terrain.terrainInstance;
+            IntPtr handle = terrain.TerrainInstance;
             Assert.AreNotEqual(IntPtr.Zero, handle);
             var cases = new[] {
                 new { call = "Internal_GetTreeDistance", value = (object)5000f },
@@ -67,15 +67,15 @@ namespace QortaEngine.Tests
         public void DensityIsClampedByTheEngine()
         {
             Terrain terrain = m_Object.AddComponent<Terrain>();
-            Engine("Internal_SetDetailObjectDensity", terrain, terrain.terrainInstance, -2f);
-            Assert.AreEqual(0f, Engine("Internal_GetDetailObjectDensity", terrain, terrain.terrainInstance));
+            Engine("Internal_SetDetailObjectDensity", terrain, terrain.TerrainInstance, -2f);
+            Assert.AreEqual(0f, Engine("Internal_GetDetailObjectDensity", terrain, terrain.TerrainInstance));
         }
 
         [Test]
         public void HandlesThatAreNotLiveRaiseNullReference()
         {
             Terrain terrain = m_Object.AddComponent<Terrain>();
-            IntPtr live = terrain.terrainInstance;
+            IntPtr live = terrain.TerrainInstance;
             var forged = new[] { IntPtr.Zero, new IntPtr(live.ToInt64() + 1000), new IntPtr(0x7f0012345678) };
             foreach (IntPtr handle in forged)
                 Assert.Throws<NullReferenceException>(() => Engine("Internal_GetTreeDistance", terrain, handle), handle.ToString());
@@ -90,7 +90,7 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0, none.Length);
             Assert.IsNull(Terrain.activeTerrain);
             Terrain terrain = m_Object.AddComponent<Terrain>();
-            Assert.AreNotEqual(IntPtr.Zero, terrain.terrainInstance);
+            Assert.AreNotEqual(IntPtr.Zero, terrain.TerrainInstance);
         }
 
         [Test]
@@ -100,7 +100,7 @@ namespace QortaEngine.Tests
             MethodInfo shift = typeof(Terrain).GetMethod("ShiftLightmapIndex", BindingFlags.NonPublic | BindingFlags.Instance);
             shift.Invoke(terrain, new object[] { 3 });
             Assert.AreEqual(2, terrain.lightmapIndex);
-            Assert.AreEqual(2, Engine("Internal_GetLightmapIndex", terrain, terrain.terrainInstance));
+            Assert.AreEqual(2, Engine("Internal_GetLightmapIndex", terrain, terrain.TerrainInstance));
         }
 
         [Test]

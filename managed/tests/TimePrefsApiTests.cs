@@ -30,15 +30,15 @@ namespace QortaEngine.Tests
         [Test]
         public void PreferencesAreTypedAndKeysFoldAtSigns()
         {
-            PlayerPrefs.SetInt("count", 3);
-            PlayerPrefs.SetFloat("volume", 0.5f);
-            PlayerPrefs.SetString("name@home", "Ann");
-            Assert.AreEqual(3, PlayerPrefs.GetInt("count"));
-            Assert.AreEqual(0f, PlayerPrefs.GetFloat("count"), "an int is no float");
-            Assert.AreEqual(0, PlayerPrefs.GetInt("volume"), "a float is no int");
-            Assert.AreEqual(0.5f, PlayerPrefs.GetFloat("volume"));
-            Assert.AreEqual("Ann", PlayerPrefs.GetString("name_home"), "@ reads as _");
-            Assert.AreEqual("", PlayerPrefs.GetString("missing"));
+            PlayerPrefs.SetIntOrThrow("count", 3);
+            PlayerPrefs.SetFloatOrThrow("volume", 0.5f);
+            PlayerPrefs.SetStringOrThrow("name@home", "Ann");
+            Assert.AreEqual(3, PlayerPrefs.GetIntDefault("count"));
+            Assert.AreEqual(0f, PlayerPrefs.GetFloatDefault("count"), "an int is no float");
+            Assert.AreEqual(0, PlayerPrefs.GetIntDefault("volume"), "a float is no int");
+            Assert.AreEqual(0.5f, PlayerPrefs.GetFloatDefault("volume"));
+            Assert.AreEqual("Ann", PlayerPrefs.GetStringOrEmpty("name_home"), "@ reads as _");
+            Assert.AreEqual("", PlayerPrefs.GetStringOrEmpty("missing"));
             Assert.AreEqual("fallback", PlayerPrefs.GetString("count", "fallback"));
             Assert.IsTrue(PlayerPrefs.HasKey("volume"));
             PlayerPrefs.DeleteKey("volume");
@@ -54,27 +54,27 @@ namespace QortaEngine.Tests
         public void TextsThatDoNotConvertAreRefusedAndNameNoEntry()
         {
             PlayerPrefs.DeleteAll();
-            PlayerPrefs.SetString("", "empty key");
-            PlayerPrefs.SetString("\u00e9", "accent");
-            PlayerPrefs.SetString("kept", "old");
+            PlayerPrefs.SetStringOrThrow("", "empty key");
+            PlayerPrefs.SetStringOrThrow("\u00e9", "accent");
+            PlayerPrefs.SetStringOrThrow("kept", "old");
             string[] badKeys = { "\ud800", "x\udc00", "\u00e9\0tail" };
             foreach (string key in badKeys)
             {
-                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetInt(key, 1), key);
-                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetString(key, "v"), key);
+                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetIntOrThrow(key, 1), key);
+                Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetStringOrThrow(key, "v"), key);
                 Assert.IsFalse(PlayerPrefs.HasKey(key), key);
                 Assert.AreEqual("fallback", PlayerPrefs.GetString(key, "fallback"), key);
                 Assert.AreEqual(-1, PlayerPrefs.GetInt(key, -1), key);
                 PlayerPrefs.DeleteKey(key);
             }
-            Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetString("kept", "a\ud800b"));
-            Assert.AreEqual("old", PlayerPrefs.GetString("kept"), "a refused value leaves the old one");
-            Assert.AreEqual("empty key", PlayerPrefs.GetString(""));
-            Assert.AreEqual("accent", PlayerPrefs.GetString("\u00e9"));
+            Assert.Throws<PlayerPrefsStoreException>(() => PlayerPrefs.SetStringOrThrow("kept", "a\ud800b"));
+            Assert.AreEqual("old", PlayerPrefs.GetStringOrEmpty("kept"), "a refused value leaves the old one");
+            Assert.AreEqual("empty key", PlayerPrefs.GetStringOrEmpty(""));
+            Assert.AreEqual("accent", PlayerPrefs.GetStringOrEmpty("\u00e9"));
 
             // Pairs and ASCII NULs convert whole and keep working.
-            PlayerPrefs.SetString("pair \ud83d\ude00", "a\0b");
-            Assert.AreEqual("a\0b", PlayerPrefs.GetString("pair \ud83d\ude00"));
+            PlayerPrefs.SetStringOrThrow("pair \ud83d\ude00", "a\0b");
+            Assert.AreEqual("a\0b", PlayerPrefs.GetStringOrEmpty("pair \ud83d\ude00"));
             Assert.AreEqual("\ud800", PlayerPrefs.GetString("missing", "\ud800"), "a default comes back as given");
             PlayerPrefs.DeleteAll();
         }

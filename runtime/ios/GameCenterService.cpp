@@ -298,11 +298,11 @@ void LoadUsersWithCondition(const std::vector<std::string>& playerIDs, bool frie
 
 void FillAchievementRecord(ManagedRecord& record, const DeviceGameKitAchievement& achievement)
 {
-    record.Set("m_Identifier", StringOrNull(achievement.identifier));
-    record.Set("m_PercentCompleted", achievement.percentComplete);
-    record.Set("m_Completed", int32_t(achievement.IsCompleted() ? 1 : 0));
-    record.Set("m_Hidden", int32_t(achievement.hidden ? 1 : 0));
-    record.Set("m_LastReportedDate", ServiceDate(achievement.lastReportedDate));
+    record.Set("identifier", StringOrNull(achievement.identifier));
+    record.Set("percentCompleted", achievement.percentComplete);
+    record.Set("completed", int32_t(achievement.IsCompleted() ? 1 : 0));
+    record.Set("hidden", int32_t(achievement.hidden ? 1 : 0));
+    record.Set("lastReportedDate", ServiceDate(achievement.lastReportedDate));
 }
 
 void ReportAchievement(const DeviceGameKitAchievement& achievement)
@@ -353,13 +353,13 @@ void ReportProgressWithCache(const std::string& identifier, double progress)
 void FillScoreRecord(ManagedRecord& record, const DeviceGameKitScore& score)
 {
     const uint64_t bits = uint64_t(score.value);
-    record.Set("m_Category", StringOrNull(score.category));
-    record.Set("m_ValueLow", int32_t(uint32_t(bits & 0xffffffffu)));
-    record.Set("m_ValueHigh", int32_t(uint32_t(bits >> 32)));
-    record.Set("m_Date", ServiceDate(score.date));
-    record.Set("m_FormattedValue", StringOrNull(score.formattedValue));
-    record.Set("m_PlayerID", StringOrNull(score.playerID));
-    record.Set("m_Rank", int32_t(score.rank));
+    record.Set("category", StringOrNull(score.category));
+    record.Set("valueLow", int32_t(uint32_t(bits & 0xffffffffu)));
+    record.Set("valueHigh", int32_t(uint32_t(bits >> 32)));
+    record.Set("date", ServiceDate(score.date));
+    record.Set("formattedValue", StringOrNull(score.formattedValue));
+    record.Set("playerID", StringOrNull(score.playerID));
+    record.Set("rank", int32_t(score.rank));
 }
 
 MonoArray* ScoreArray(const std::vector<DeviceGameKitScore>& scores)
@@ -535,12 +535,12 @@ void LoadAchievementDescriptions()
                 ManagedRecord record(PlatformClass(kBuiltinGcAchievementDescriptionData));
                 if (!record.IsValid())
                     return;
-                record.Set("m_Identifier", StringOrNull(d.identifier));
-                record.Set("m_Title", StringOrNull(d.title));
-                record.Set("m_AchievedDescription", StringOrNull(d.achievedDescription));
-                record.Set("m_UnachievedDescription", StringOrNull(d.unachievedDescription));
-                record.Set("m_Hidden", int32_t(d.hidden ? 1 : 0));
-                record.Set("m_Points", int32_t(d.maximumPoints));
+                record.Set("identifier", StringOrNull(d.identifier));
+                record.Set("title", StringOrNull(d.title));
+                record.Set("achievedDescription", StringOrNull(d.achievedDescription));
+                record.Set("unachievedDescription", StringOrNull(d.unachievedDescription));
+                record.Set("hidden", int32_t(d.hidden ? 1 : 0));
+                record.Set("points", int32_t(d.maximumPoints));
                 int index = i;
                 void* arguments[] = {record.Data(), &index};
                 CallPlatformWithArguments("SetAchievementDescription", arguments);

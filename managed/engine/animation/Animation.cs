@@ -69,21 +69,21 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_RewindByName(string name);
 
-        public void Sample() { INTERNAL_CALL_Sample(this); }
+        public void SampleNow() { INTERNAL_CALL_Sample(this); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Sample(Animation self);
 
-        public bool Play() { return PlayDefaultAnimation(AnimationStopScope.StopSameLayer); }
-        public bool Play(AnimationStopScope mode) { return PlayDefaultAnimation(mode); }
-        public bool Play(AnimationPlayKind mode) { return PlayDefaultAnimation((AnimationStopScope)mode); }
+        public bool PlayDefault() { return PlayDefaultAnimation(AnimationStopScope.StopSameLayer); }
+        public bool PlayDefault(AnimationStopScope mode) { return PlayDefaultAnimation(mode); }
+        public bool PlayDefault(AnimationPlayKind mode) { return PlayDefaultAnimation((AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool PlayDefaultAnimation(AnimationStopScope mode);
-        public bool Play(string animation) { return Play(animation, AnimationStopScope.StopSameLayer); }
+        public bool PlayByName(string animation) { return Play(animation, AnimationStopScope.StopSameLayer); }
         public bool Play(string animation, AnimationPlayKind mode) { return Play(animation, (AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool Play(string animation, AnimationStopScope mode);
 
-        public void CrossFade(string animation) { CrossFade(animation, kDefaultFadeLength, AnimationStopScope.StopSameLayer); }
+        public void CrossFadeDefault(string animation) { CrossFade(animation, kDefaultFadeLength, AnimationStopScope.StopSameLayer); }
         public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, AnimationStopScope.StopSameLayer); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CrossFade(string animation, float fadeLength, AnimationStopScope mode);

@@ -17,26 +17,26 @@ namespace QortaEngine
 
         // --- parameters
 
-        public float GetFloat(string name) { return GetFloatString(this, name); }
-        public float GetFloat(int id) { return GetFloatID(this, id); }
-        public void SetFloat(string name, float value) { SetFloatString(this, name, value); }
-        public void SetFloat(int id, float value) { SetFloatID(this, id, value); }
-        public void SetFloat(string name, float value, float dampTime, float deltaTime) { SetFloatStringDamp(this, name, value, dampTime, deltaTime); }
-        public void SetFloat(int id, float value, float dampTime, float deltaTime) { SetFloatIDDamp(this, id, value, dampTime, deltaTime); }
-        public bool GetBool(string name) { return GetBoolString(this, name); }
-        public bool GetBool(int id) { return GetBoolID(this, id); }
-        public void SetBool(string name, bool value) { SetBoolString(this, name, value); }
-        public void SetBool(int id, bool value) { SetBoolID(this, id, value); }
-        public int GetInteger(string name) { return GetIntegerString(this, name); }
-        public int GetInteger(int id) { return GetIntegerID(this, id); }
-        public void SetInteger(string name, int value) { SetIntegerString(this, name, value); }
-        public void SetInteger(int id, int value) { SetIntegerID(this, id, value); }
-        public void SetTrigger(string name) { SetTriggerString(this, name); }
-        public void SetTrigger(int id) { SetTriggerID(this, id); }
-        public void ResetTrigger(string name) { ResetTriggerString(this, name); }
-        public void ResetTrigger(int id) { ResetTriggerID(this, id); }
-        public bool IsParameterControlledByCurve(string name) { return IsParameterControlledByCurveString(this, name); }
-        public bool IsParameterControlledByCurve(int id) { return IsParameterControlledByCurveID(this, id); }
+        public float ReadFloatParameter(string name) { return GetFloatString(this, name); }
+        public float ReadFloatParameter(int id) { return GetFloatID(this, id); }
+        public void WriteFloatParameter(string name, float value) { SetFloatString(this, name, value); }
+        public void WriteFloatParameter(int id, float value) { SetFloatID(this, id, value); }
+        public void WriteFloatParameterDamped(string name, float value, float dampTime, float deltaTime) { SetFloatStringDamp(this, name, value, dampTime, deltaTime); }
+        public void WriteFloatParameterDamped(int id, float value, float dampTime, float deltaTime) { SetFloatIDDamp(this, id, value, dampTime, deltaTime); }
+        public bool ReadBoolParameter(string name) { return GetBoolString(this, name); }
+        public bool ReadBoolParameter(int id) { return GetBoolID(this, id); }
+        public void WriteBoolParameter(string name, bool value) { SetBoolString(this, name, value); }
+        public void WriteBoolParameter(int id, bool value) { SetBoolID(this, id, value); }
+        public int ReadIntParameter(string name) { return GetIntegerString(this, name); }
+        public int ReadIntParameter(int id) { return GetIntegerID(this, id); }
+        public void WriteIntParameter(string name, int value) { SetIntegerString(this, name, value); }
+        public void WriteIntParameter(int id, int value) { SetIntegerID(this, id, value); }
+        public void SetTriggerByName(string name) { SetTriggerString(this, name); }
+        public void SetTriggerByHash(int id) { SetTriggerID(this, id); }
+        public void ResetTriggerByName(string name) { ResetTriggerString(this, name); }
+        public void ResetTriggerByHash(int id) { ResetTriggerID(this, id); }
+        public bool IsParameterDrivenByCurve(string name) { return IsParameterControlledByCurveString(this, name); }
+        public bool IsParameterDrivenByCurve(int id) { return IsParameterControlledByCurveID(this, id); }
 
         // The old vector and rotation parameters hold nothing: they read zero
         // and the identity, and writing them does nothing.
@@ -75,25 +75,25 @@ namespace QortaEngine
         // --- playing states: layer -1 searches the layers; a time of
         // negative infinity keeps the state's own time.
 
-        public void Play(string stateName, int layer, float normalizedTime) { Play(StringToHash(stateName), layer, normalizedTime); }
-        public void Play(string stateName, int layer) { Play(stateName, layer, kNoTime); }
-        public void Play(string stateName) { Play(stateName, -1, kNoTime); }
-        public void Play(int stateNameHash, int layer) { Play(this, stateNameHash, layer, kNoTime); }
-        public void Play(int stateNameHash) { Play(this, stateNameHash, -1, kNoTime); }
-        public void Play(int stateNameHash, int layer, float normalizedTime) { Play(this, stateNameHash, layer, normalizedTime); }
+        public void PlayByName(string stateName, int layer, float normalizedTime) { Play(this, StringToHash(stateName), layer, normalizedTime); }
+        public void PlayByName(string stateName, int layer) { PlayByName(stateName, layer, kNoTime); }
+        public void PlayByName(string stateName) { PlayByName(stateName, -1, kNoTime); }
+        public void PlayByHash(int stateNameHash, int layer) { Play(this, stateNameHash, layer, kNoTime); }
+        public void PlayByHash(int stateNameHash) { Play(this, stateNameHash, -1, kNoTime); }
+        public void PlayByHash(int stateNameHash, int layer, float normalizedTime) { Play(this, stateNameHash, layer, normalizedTime); }
 
-        public void CrossFade(string stateName, float transitionDuration, int layer, float normalizedTime)
+        public void CrossFadeByName(string stateName, float transitionDuration, int layer, float normalizedTime)
         {
             CrossFade(this, StringToHash(stateName), transitionDuration, layer, normalizedTime);
         }
-        public void CrossFade(string stateName, float transitionDuration, int layer) { CrossFade(stateName, transitionDuration, layer, kNoTime); }
-        public void CrossFade(string stateName, float transitionDuration) { CrossFade(stateName, transitionDuration, -1, kNoTime); }
-        public void CrossFade(int stateNameHash, float transitionDuration, int layer, float normalizedTime)
+        public void CrossFadeByName(string stateName, float transitionDuration, int layer) { CrossFadeByName(stateName, transitionDuration, layer, kNoTime); }
+        public void CrossFadeByName(string stateName, float transitionDuration) { CrossFadeByName(stateName, transitionDuration, -1, kNoTime); }
+        public void CrossFadeByHash(int stateNameHash, float transitionDuration, int layer, float normalizedTime)
         {
             CrossFade(this, stateNameHash, transitionDuration, layer, normalizedTime);
         }
-        public void CrossFade(int stateNameHash, float transitionDuration, int layer) { CrossFade(this, stateNameHash, transitionDuration, layer, kNoTime); }
-        public void CrossFade(int stateNameHash, float transitionDuration) { CrossFade(this, stateNameHash, transitionDuration, -1, kNoTime); }
+        public void CrossFadeByHash(int stateNameHash, float transitionDuration, int layer) { CrossFade(this, stateNameHash, transitionDuration, layer, kNoTime); }
+        public void CrossFadeByHash(int stateNameHash, float transitionDuration) { CrossFade(this, stateNameHash, transitionDuration, -1, kNoTime); }
 
         // Moves layer 0's current state to the time.
         public void ForceNormalizedTime(float normalizedTime) { Play(this, 0, 0, normalizedTime); }

@@ -23,10 +23,10 @@ namespace QortaEngine
 
     public sealed class Application
     {
-        public delegate void LogCallback(string condition, string stackTrace, LogType type);
+        public delegate void ScriptLogHandler(string condition, string stackTrace, LogType type);
 
         // The one handler; the engine is told whenever it comes or goes.
-        static volatile LogCallback s_LogCallback;
+        static volatile ScriptLogHandler s_LogCallback;
 
         // Texts of the page call: each one a valid script literal there.
         const string kNullText = "null";
@@ -217,14 +217,14 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void SetLogCallbackDefined(bool defined, bool threaded);
 
         // Replaces the handler (null removes it); it hears main-thread messages only.
-        public static void RegisterLogCallback(LogCallback handler)
+        public static void RegisterLogCallback(ScriptLogHandler handler)
         {
             s_LogCallback = handler;
             SetLogCallbackDefined(handler != null, false);
         }
 
         // The handler also hears other threads' messages, on those threads.
-        public static void RegisterLogCallbackThreaded(LogCallback handler)
+        public static void RegisterLogCallbackThreaded(ScriptLogHandler handler)
         {
             s_LogCallback = handler;
             SetLogCallbackDefined(handler != null, true);
@@ -233,7 +233,7 @@ namespace QortaEngine
         // Entered by the engine for every message while a handler is defined.
         static void CallLogCallback(string logString, string stackTrace, LogType type)
         {
-            LogCallback handler = s_LogCallback;
+            ScriptLogHandler handler = s_LogCallback;
             if (handler != null)
                 handler(logString, stackTrace, type);
         }

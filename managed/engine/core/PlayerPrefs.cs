@@ -18,16 +18,16 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool TrySetFloat(string key, float value);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern bool TrySetSetString(string key, string value);
 
-        public static void SetInt(string key, int value) { if (!TrySetInt(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
-        public static void SetFloat(string key, float value) { if (!TrySetFloat(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
-        public static void SetString(string key, string value) { if (!TrySetSetString(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
+        public static void SetIntOrThrow(string key, int value) { if (!TrySetInt(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
+        public static void SetFloatOrThrow(string key, float value) { if (!TrySetFloat(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
+        public static void SetStringOrThrow(string key, string value) { if (!TrySetSetString(key, value)) throw new PlayerPrefsStoreException(kStoreFailed); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetInt(string key, int defaultValue);
-        public static int GetInt(string key) { return GetInt(key, 0); }
+        public static int GetIntDefault(string key) { return GetInt(key, 0); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern float GetFloat(string key, float defaultValue);
-        public static float GetFloat(string key) { return GetFloat(key, 0f); }
+        public static float GetFloatDefault(string key) { return GetFloat(key, 0f); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetString(string key, string defaultValue);
-        public static string GetString(string key) { return GetString(key, String.Empty); }
+        public static string GetStringOrEmpty(string key) { return GetString(key, String.Empty); }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasKey(string key);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DeleteKey(string key);

@@ -54,17 +54,17 @@ namespace QortaEngine
         GUISkin MakeSkin()
         {
             GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
-            Dress(skin.buttonStyle, Background("GameSkin/button.png"), 6, new RectOffset(6, 6, 4, 4));
-            skin.buttonStyle.active.background = Background("GameSkin/button active.png");
-            skin.buttonStyle.active.textColor = Color.white;
-            Dress(skin.labelStyle, null, 6, new RectOffset(8, 8, 4, 4));
-            skin.labelStyle.alignment = (int)TextAnchorPoint.UpperLeft;
-            skin.labelStyle.wordWrap = true;
-            Dress(skin.boxStyle, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
-            Dress(skin.windowStyle, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
-            skin.windowStyle.border = new RectOffset(8, 8, 18, 8);
-            skin.windowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
-            skin.windowStyle.contentOffset = new Vector2(0f, -18f);
+            Dress(skin.ButtonStyle, Background("GameSkin/button.png"), 6, new RectOffset(6, 6, 4, 4));
+            skin.ButtonStyle.active.background = Background("GameSkin/button active.png");
+            skin.ButtonStyle.active.textColor = Color.white;
+            Dress(skin.LabelStyle, null, 6, new RectOffset(8, 8, 4, 4));
+            skin.LabelStyle.alignment = (int)TextAnchorPoint.UpperLeft;
+            skin.LabelStyle.wordWrap = true;
+            Dress(skin.BoxStyle, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
+            Dress(skin.WindowStyle, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
+            skin.WindowStyle.border = new RectOffset(8, 8, 18, 8);
+            skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
+            skin.WindowStyle.contentOffset = new Vector2(0f, -18f);
             return skin;
         }
 
@@ -77,7 +77,7 @@ namespace QortaEngine
                 Object.DestroyNoDelay(m_Skin);
             m_Skin = MakeSkin();
             GUI.skin = m_Skin;
-            m_WindowRect = GUI.Window(0, m_WindowRect, DrawContents, kTitle);
+            m_WindowRect = GUI.WindowText(0, m_WindowRect, DrawContents, kTitle);
             GUI.skin = kept;
         }
 

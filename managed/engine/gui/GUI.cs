@@ -44,8 +44,8 @@ namespace QortaEngine
         static readonly int s_SliderHash;
         static readonly int s_BeginGroupHash;
         static readonly int s_ScrollviewHash;
-        internal static int s_ScrollControlId;
-        internal static Stack<object> s_ScrollViewStates;
+        internal static int ScrollControlId;
+        internal static Stack<object> ScrollViewStack;
         static DateTime s_NextScrollStepTime;
         static int s_ScrollSide;
         static GUISkin s_Skin;
@@ -62,17 +62,17 @@ namespace QortaEngine
             s_SliderHash = "Slider".GetHashCode();
             s_BeginGroupHash = "BeginGroup".GetHashCode();
             s_ScrollviewHash = "scrollView".GetHashCode();
-            s_ScrollViewStates = new Stack<object>();
+            ScrollViewStack = new Stack<object>();
             s_NextScrollStepTime = SystemClock.now;
             // Code outside the GUI (the GUI scaler) reads and writes the matrix through these.
             GUIMatrixSlots.get = () => matrix;
             GUIMatrixSlots.set = value => matrix = value;
         }
 
-        internal static float scrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
-        internal static int hotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
-        internal static DateTime nextScrollStepTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
-        internal static int scrollTroughSide { get { return s_ScrollSide; } set { s_ScrollSide = value; } }
+        internal static float ScrollStepSize { get { return s_ScrollStepSize; } set { s_ScrollStepSize = value; } }
+        internal static int HotTextField { get { return s_HotTextField; } set { s_HotTextField = value; } }
+        internal static DateTime scrollRepeatTime { get { return s_NextScrollStepTime; } set { s_NextScrollStepTime = value; } }
+        internal static int sliderSide { get { return s_ScrollSide; } set { s_ScrollSide = value; } }
         internal static int toggleHash { get { return s_ToggleHash; } }
         internal static int buttonGridHash { get { return s_ButtonGridHash; } }
         internal static int sliderHash { get { return s_SliderHash; } }
@@ -120,12 +120,12 @@ namespace QortaEngine
         {
             get
             {
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 return s_Skin;
             }
             set
             {
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 if (value == null)
                     value = DefaultSkin();
                 s_Skin = value;
@@ -139,7 +139,7 @@ namespace QortaEngine
 
         static GUISkin DefaultSkin()
         {
-            GUISkin skin = GUIUtility.GetDefaultSkin();
+            GUISkin skin = GUIUtility.DefaultSkin();
             if (skin != null)
                 return skin;
             if (s_FallbackSkin == null)
@@ -151,51 +151,51 @@ namespace QortaEngine
             return s_FallbackSkin;
         }
 
-        public static void Label(Rect position, string text) { Label(position, GUIContent.Temp(text), skin.labelStyle); }
-        public static void Label(Rect position, Texture image) { Label(position, GUIContent.Temp(image), skin.labelStyle); }
-        public static void Label(Rect position, GUIContent content) { Label(position, content, skin.labelStyle); }
-        public static void Label(Rect position, string text, GUIStyle style) { Label(position, GUIContent.Temp(text), style); }
-        public static void Label(Rect position, Texture image, GUIStyle style) { Label(position, GUIContent.Temp(image), style); }
-        public static void Label(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
+        public static void LabelTextDefaultStyle(Rect position, string text) { LabelContentWithStyle(position, GUIContent.TempText(text), skin.LabelStyle); }
+        public static void LabelImageDefaultStyle(Rect position, Texture image) { LabelContentWithStyle(position, GUIContent.TempImage(image), skin.LabelStyle); }
+        public static void LabelContentDefaultStyle(Rect position, GUIContent content) { LabelContentWithStyle(position, content, skin.LabelStyle); }
+        public static void LabelTextWithStyle(Rect position, string text, GUIStyle style) { LabelContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void LabelImageWithStyle(Rect position, Texture image, GUIStyle style) { LabelContentWithStyle(position, GUIContent.TempImage(image), style); }
+        public static void LabelContentWithStyle(Rect position, GUIContent content, GUIStyle style) { DoLabel(position, content, style.m_Ptr); }
 
         static void DoLabel(Rect position, GUIContent content, IntPtr style) { INTERNAL_CALL_DoLabel(ref position, content, style); }
 
-        public static void Box(Rect position, string text) { Box(position, GUIContent.Temp(text), skin.boxStyle); }
-        public static void Box(Rect position, Texture image) { Box(position, GUIContent.Temp(image), skin.boxStyle); }
-        public static void Box(Rect position, GUIContent content) { Box(position, content, skin.boxStyle); }
-        public static void Box(Rect position, string text, GUIStyle style) { Box(position, GUIContent.Temp(text), style); }
-        public static void Box(Rect position, Texture image, GUIStyle style) { Box(position, GUIContent.Temp(image), style); }
+        public static void BoxTextDefaultStyle(Rect position, string text) { BoxContentWithStyle(position, GUIContent.TempText(text), skin.BoxStyle); }
+        public static void BoxImageDefaultStyle(Rect position, Texture image) { BoxContentWithStyle(position, GUIContent.TempImage(image), skin.BoxStyle); }
+        public static void BoxContentDefaultStyle(Rect position, GUIContent content) { BoxContentWithStyle(position, content, skin.BoxStyle); }
+        public static void BoxTextWithStyle(Rect position, string text, GUIStyle style) { BoxContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void BoxImageWithStyle(Rect position, Texture image, GUIStyle style) { BoxContentWithStyle(position, GUIContent.TempImage(image), style); }
 
-        public static void Box(Rect position, GUIContent content, GUIStyle style)
+        public static void BoxContentWithStyle(Rect position, GUIContent content, GUIStyle style)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_BoxHash, GUIFocusMode.Unfocusable);
             if (Event.current.type == GUIEventKind.Paint)
-                style.Draw(position, content, id);
+                style.DrawForControl(position, content, id);
         }
 
-        public static bool Button(Rect position, string text) { return Button(position, GUIContent.Temp(text), skin.buttonStyle); }
-        public static bool Button(Rect position, Texture image) { return Button(position, GUIContent.Temp(image), skin.buttonStyle); }
-        public static bool Button(Rect position, GUIContent content) { return Button(position, content, skin.buttonStyle); }
-        public static bool Button(Rect position, string text, GUIStyle style) { return Button(position, GUIContent.Temp(text), style); }
-        public static bool Button(Rect position, Texture image, GUIStyle style) { return Button(position, GUIContent.Temp(image), style); }
-        public static bool Button(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
+        public static bool ButtonTextDefaultStyle(Rect position, string text) { return ButtonContentWithStyle(position, GUIContent.TempText(text), skin.ButtonStyle); }
+        public static bool ButtonImageDefaultStyle(Rect position, Texture image) { return ButtonContentWithStyle(position, GUIContent.TempImage(image), skin.ButtonStyle); }
+        public static bool ButtonContentDefaultStyle(Rect position, GUIContent content) { return ButtonContentWithStyle(position, content, skin.ButtonStyle); }
+        public static bool ButtonTextWithStyle(Rect position, string text, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static bool ButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return ButtonContentWithStyle(position, GUIContent.TempImage(image), style); }
+        public static bool ButtonContentWithStyle(Rect position, GUIContent content, GUIStyle style) { return DoButton(position, content, style.m_Ptr); }
 
         static bool DoButton(Rect position, GUIContent content, IntPtr style) { return INTERNAL_CALL_DoButton(ref position, content, style); }
 
-        public static bool RepeatButton(Rect position, string text) { return DoRepeatButton(position, GUIContent.Temp(text), skin.buttonStyle, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, Texture image) { return DoRepeatButton(position, GUIContent.Temp(image), skin.buttonStyle, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, GUIContent content) { return DoRepeatButton(position, content, skin.buttonStyle, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, string text, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(text), style, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, Texture image, GUIStyle style) { return DoRepeatButton(position, GUIContent.Temp(image), style, GUIFocusMode.Ordinary); }
-        public static bool RepeatButton(Rect position, GUIContent content, GUIStyle style) { return DoRepeatButton(position, content, style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonTextDefaultStyle(Rect position, string text) { return RepeatButtonWithFocus(position, GUIContent.TempText(text), skin.ButtonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonImageDefaultStyle(Rect position, Texture image) { return RepeatButtonWithFocus(position, GUIContent.TempImage(image), skin.ButtonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonContentDefaultStyle(Rect position, GUIContent content) { return RepeatButtonWithFocus(position, content, skin.ButtonStyle, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonTextWithStyle(Rect position, string text, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.TempText(text), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonImageWithStyle(Rect position, Texture image, GUIStyle style) { return RepeatButtonWithFocus(position, GUIContent.TempImage(image), style, GUIFocusMode.Ordinary); }
+        public static bool RepeatButtonContentWithStyle(Rect position, GUIContent content, GUIStyle style) { return RepeatButtonWithFocus(position, content, style, GUIFocusMode.Ordinary); }
 
         // True on every repaint while held with the pointer inside; a release
         // outside the rectangle is no click.
-        static bool DoRepeatButton(Rect position, GUIContent content, GUIStyle style, GUIFocusMode focusType)
+        static bool RepeatButtonWithFocus(Rect position, GUIContent content, GUIStyle style, GUIFocusMode focusType)
         {
-            GUIUtility.CheckOnGUI();
-            int id = GUIUtility.GetControlID(s_RepeatButtonHash, focusType, position);
+            GUIUtility.RequireInsideGUI();
+            int id = GUIUtility.ControlIdHintRect(s_RepeatButtonHash, focusType, position);
             Event e = Event.current;
             switch (e.GetTypeForControl(id))
             {
@@ -213,25 +213,25 @@ namespace QortaEngine
                     e.Use();
                     return position.ContainsPoint(e.mousePosition);
                 case GUIEventKind.Paint:
-                    style.Draw(position, content, id);
+                    style.DrawForControl(position, content, id);
                     return id == GUIUtility.hotControl && position.ContainsPoint(e.mousePosition);
                 default:
                     return false;
             }
         }
 
-        public static bool Toggle(Rect position, bool value, string text) { return Toggle(position, value, GUIContent.Temp(text), skin.toggleStyle); }
-        public static bool Toggle(Rect position, bool value, Texture image) { return Toggle(position, value, GUIContent.Temp(image), skin.toggleStyle); }
-        public static bool Toggle(Rect position, bool value, GUIContent content) { return Toggle(position, value, content, skin.toggleStyle); }
-        public static bool Toggle(Rect position, bool value, string text, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(text), style); }
-        public static bool Toggle(Rect position, bool value, Texture image, GUIStyle style) { return Toggle(position, value, GUIContent.Temp(image), style); }
+        public static bool ToggleTextDefaultStyle(Rect position, bool value, string text) { return ToggleContentWithStyle(position, value, GUIContent.TempText(text), skin.ToggleStyle); }
+        public static bool ToggleImageDefaultStyle(Rect position, bool value, Texture image) { return ToggleContentWithStyle(position, value, GUIContent.TempImage(image), skin.ToggleStyle); }
+        public static bool ToggleContentDefaultStyle(Rect position, bool value, GUIContent content) { return ToggleContentWithStyle(position, value, content, skin.ToggleStyle); }
+        public static bool ToggleTextWithStyle(Rect position, bool value, string text, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.TempText(text), style); }
+        public static bool ToggleImageWithStyle(Rect position, bool value, Texture image, GUIStyle style) { return ToggleContentWithStyle(position, value, GUIContent.TempImage(image), style); }
 
-        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
+        public static bool ToggleContentWithStyle(Rect position, bool value, GUIContent content, GUIStyle style)
         {
-            return Toggle(position, GUIUtility.GetControlID(s_ToggleHash, GUIFocusMode.Ordinary, position), value, content, style);
+            return ToggleWithId(position, GUIUtility.ControlIdHintRect(s_ToggleHash, GUIFocusMode.Ordinary, position), value, content, style);
         }
 
-        internal static bool Toggle(Rect position, int id, bool value, GUIContent content, GUIStyle style)
+        internal static bool ToggleWithId(Rect position, int id, bool value, GUIContent content, GUIStyle style)
         {
             return DoToggle(position, id, value, content, style.m_Ptr);
         }
@@ -241,12 +241,12 @@ namespace QortaEngine
             return INTERNAL_CALL_DoToggle(ref position, id, value, content, style);
         }
 
-        public static void DrawTexture(Rect position, Texture image) { DrawTexture(position, image, GUIImageScaleMode.StretchToRect, true, 0f); }
-        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode) { DrawTexture(position, image, scaleMode, true, 0f); }
-        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend) { DrawTexture(position, image, scaleMode, alphaBlend, 0f); }
+        public static void DrawTextureDefault(Rect position, Texture image) { DrawTextureFull(position, image, GUIImageScaleMode.StretchToRect, true, 0f); }
+        public static void DrawTextureScaled(Rect position, Texture image, GUIImageScaleMode scaleMode) { DrawTextureFull(position, image, scaleMode, true, 0f); }
+        public static void DrawTextureBlend(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend) { DrawTextureFull(position, image, scaleMode, alphaBlend, 0f); }
 
         // Aspect 0 takes the texture's own; a mode outside the three draws nothing.
-        public static void DrawTexture(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend, float imageAspect)
+        public static void DrawTextureFull(Rect position, Texture image, GUIImageScaleMode scaleMode, bool alphaBlend, float imageAspect)
         {
             if (Event.current.type != GUIEventKind.Paint)
                 return;
@@ -261,7 +261,7 @@ namespace QortaEngine
             arguments.texture = image;
             arguments.color = color;
             arguments.mat = alphaBlend ? blendMaterial : blitMaterial;
-            if (!CalculateScaledTextureRects(position, scaleMode, imageAspect, ref arguments.screenRect, ref arguments.sourceRect))
+            if (!ScaledTextureRects(position, scaleMode, imageAspect, ref arguments.screenRect, ref arguments.sourceRect))
                 return;
             Graphics.DrawTexture(ref arguments);
         }
@@ -269,8 +269,8 @@ namespace QortaEngine
         // The screen and source rectangles of a scaled texture; false (both
         // unchanged) for a mode outside the three. A comparison with a value
         // that is not a number takes the second branch.
-        internal static bool CalculateScaledTextureRects(Rect position, GUIImageScaleMode scaleMode, float imageAspect,
-                                                         ref Rect outScreenRect, ref Rect outSourceRect)
+        internal static bool ScaledTextureRects(Rect position, GUIImageScaleMode scaleMode, float imageAspect,
+                                                ref Rect outScreenRect, ref Rect outSourceRect)
         {
             float destAspect = position.width / position.height;
             switch (scaleMode)
@@ -310,10 +310,10 @@ namespace QortaEngine
             }
         }
 
-        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords) { DrawTextureWithTexCoords(position, image, texCoords, true); }
+        public static void DrawTextureWithTexCoordsBlend(Rect position, Texture image, Rect texCoords) { DrawTextureWithTexCoordsFull(position, image, texCoords, true); }
 
         // The texture goes to the engine unchecked (it reports a null one).
-        public static void DrawTextureWithTexCoords(Rect position, Texture image, Rect texCoords, bool alphaBlend)
+        public static void DrawTextureWithTexCoordsFull(Rect position, Texture image, Rect texCoords, bool alphaBlend)
         {
             if (Event.current.type != GUIEventKind.Paint)
                 return;

@@ -14,18 +14,18 @@ namespace QortaEngine
         }
 
         // Clip space to absolute.
-        public static Vector2 Unclip(Vector2 pos) { INTERNAL_CALL_Unclip_Vector2(ref pos); return pos; }
+        public static Vector2 UnclipPoint(Vector2 pos) { INTERNAL_CALL_Unclip_Vector2(ref pos); return pos; }
 
-        public static Rect Unclip(Rect rect) { INTERNAL_CALL_Unclip_Rect(ref rect); return rect; }
+        public static Rect UnclipRect(Rect rect) { INTERNAL_CALL_Unclip_Rect(ref rect); return rect; }
 
         // Absolute to clip space.
-        public static Vector2 Clip(Vector2 absolutePos) { INTERNAL_CALL_Clip_Vector2(ref absolutePos); return absolutePos; }
+        public static Vector2 ClipPoint(Vector2 absolutePos) { INTERNAL_CALL_Clip_Vector2(ref absolutePos); return absolutePos; }
 
-        public static Rect Clip(Rect absoluteRect) { INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect); return absoluteRect; }
+        public static Rect ClipRect(Rect absoluteRect) { INTERNAL_CALL_Internal_Clip_Rect(ref absoluteRect); return absoluteRect; }
 
         internal static void SetMatrix(Matrix4x4 m) { INTERNAL_CALL_SetMatrix(ref m); }
 
-        internal static Vector2 GetAbsoluteMousePosition()
+        internal static Vector2 AbsoluteMouse()
         {
             Vector2 output;
             Internal_GetAbsoluteMousePosition(out output);

@@ -9,23 +9,23 @@ namespace QortaEngine
 
     public partial class GUI
     {
-        public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
-        public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContent.Temp(text), GUIStyle.none); }
-        public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContent.Temp(image), GUIStyle.none); }
-        public static void BeginGroup(Rect position, GUIContent content) { BeginGroup(position, content, GUIStyle.none); }
-        public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContent.none, style); }
-        public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContent.Temp(text), style); }
-        public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContent.Temp(image), style); }
+        public static void BeginGroupRect(Rect position) { BeginGroupContentWithStyle(position, GUIContent.none, GUIStyle.none); }
+        public static void BeginGroupText(Rect position, string text) { BeginGroupContentWithStyle(position, GUIContent.TempText(text), GUIStyle.none); }
+        public static void BeginGroupImage(Rect position, Texture image) { BeginGroupContentWithStyle(position, GUIContent.TempImage(image), GUIStyle.none); }
+        public static void BeginGroupContent(Rect position, GUIContent content) { BeginGroupContentWithStyle(position, content, GUIStyle.none); }
+        public static void BeginGroupStyle(Rect position, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.none, style); }
+        public static void BeginGroupTextWithStyle(Rect position, string text, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.TempText(text), style); }
+        public static void BeginGroupImageWithStyle(Rect position, Texture image, GUIStyle style) { BeginGroupContentWithStyle(position, GUIContent.TempImage(image), style); }
 
         // Until EndGroup, everything is clipped to the rectangle and placed from its corner.
-        public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
+        public static void BeginGroupContentWithStyle(Rect position, GUIContent content, GUIStyle style)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_BeginGroupHash, GUIFocusMode.Unfocusable);
             if (content != GUIContent.none || style != GUIStyle.none)
             {
                 if (Event.current.type == GUIEventKind.Paint)
-                    style.Draw(position, content, id);
+                    style.DrawForControl(position, content, id);
                 else if (position.ContainsPoint(Event.current.mousePosition))
                     GUIUtility.mouseUsed = true;
             }
@@ -34,34 +34,41 @@ namespace QortaEngine
 
         public static void EndGroup() { GUIClip.Pop(); }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
+        public static Vector2 BeginScrollViewRect(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle, skin.scrollViewStyle);
+            return BeginScrollViewFull(position, scrollPosition, viewRect, false, false, skin.HorizontalScrollbarStyle, skin.VerticalScrollbarStyle, skin.ScrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
+        public static Vector2 BeginScrollViewAlways(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbarStyle, skin.verticalScrollbarStyle, skin.scrollViewStyle);
+            return BeginScrollViewFull(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.HorizontalScrollbarStyle, skin.VerticalScrollbarStyle, skin.ScrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        public static Vector2 BeginScrollViewBars(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollViewStyle);
+            return BeginScrollViewFull(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.ScrollViewStyle);
         }
 
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        public static Vector2 BeginScrollViewAlwaysBars(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                                        GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
-            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, null);
+            return BeginScrollViewFull(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, null);
+        }
+
+        public static Vector2 BeginScrollViewAlwaysBarsBackground(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
+                                                                  bool alwaysShowVertical, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+                                                                  GUIStyle background)
+        {
+            return BeginScrollViewFull(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, background);
         }
 
         // The visible rectangle adds the bar's margin where the clip rectangle subtracts it.
-        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
-                                              GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
+        public static Vector2 BeginScrollViewFull(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                                  GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int id = GUIUtility.GetControlID(s_ScrollviewHash, GUIFocusMode.Unfocusable);
-            GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.GetStateObject(typeof(GUIScrollViewRecord), id);
+            GUIScrollViewRecord state = (GUIScrollViewRecord)GUIUtility.StateObject(typeof(GUIScrollViewRecord), id);
             if (state.pendingApply)
             {
                 scrollPosition = state.scrollOffset;
@@ -71,7 +78,7 @@ namespace QortaEngine
             state.scrollOffset = scrollPosition;
             state.shownRect = new Rect(viewRect.x, viewRect.y, position.width, position.height);
             state.contentRect = viewRect;
-            s_ScrollViewStates.Push(state);
+            ScrollViewStack.Push(state);
             Rect clipRect = position;
             Event e = Event.current;
             switch (e.type)
@@ -110,10 +117,10 @@ namespace QortaEngine
                         }
                     }
                     if (e.type == GUIEventKind.Paint && background != null && background != GUIStyle.none)
-                        background.Draw(position, GUIContent.none, position.ContainsPoint(e.mousePosition), false, needHorizontal && needVertical, false);
+                        background.DrawContentFlags(position, GUIContent.none, position.ContainsPoint(e.mousePosition), false, needHorizontal && needVertical, false);
                     if (needHorizontal && horizontalScrollbar != GUIStyle.none)
                     {
-                        scrollPosition.x = HorizontalScrollbar(
+                        scrollPosition.x = HorizontalScrollbarWithStyle(
                             new Rect(position.x, position.y + position.height - horizontalScrollbar.fixedHeight, clipRect.width, horizontalScrollbar.fixedHeight),
                             scrollPosition.x, clipRect.width, 0f, viewRect.width, horizontalScrollbar);
                     }
@@ -125,7 +132,7 @@ namespace QortaEngine
                     }
                     if (needVertical && verticalScrollbar != GUIStyle.none)
                     {
-                        scrollPosition.y = VerticalScrollbar(
+                        scrollPosition.y = VerticalScrollbarWithStyle(
                             new Rect(clipRect.x + clipRect.width + verticalScrollbar.margin.left, clipRect.y, verticalScrollbar.fixedWidth, clipRect.height),
                             scrollPosition.y, clipRect.height, 0f, viewRect.height, verticalScrollbar);
                     }
@@ -150,16 +157,16 @@ namespace QortaEngine
             GUIUtility.GetControlID(s_RepeatButtonHash, GUIFocusMode.Unfocusable);
         }
 
-        public static void EndScrollView() { EndScrollView(true); }
+        public static void EndScrollViewDefault() { EndScrollViewWheel(true); }
 
         // A wheel step over the view scrolls 20 points a unit, from the view's
         // next begin; content smaller than the view does not scroll (nor below 0).
-        public static void EndScrollView(bool handleScrollWheel)
+        public static void EndScrollViewWheel(bool handleScrollWheel)
         {
-            GUIScrollViewRecord state = (GUIScrollViewRecord)s_ScrollViewStates.Peek();
-            GUIUtility.CheckOnGUI();
+            GUIScrollViewRecord state = (GUIScrollViewRecord)ScrollViewStack.Peek();
+            GUIUtility.RequireInsideGUI();
             GUIClip.Pop();
-            s_ScrollViewStates.Pop();
+            ScrollViewStack.Pop();
             Event e = Event.current;
             if (handleScrollWheel && e.type == GUIEventKind.WheelScroll && state.viewScreenRect.ContainsPoint(e.mousePosition))
             {
@@ -170,37 +177,37 @@ namespace QortaEngine
             }
         }
 
-        internal static GUIScrollViewRecord GetTopScrollView()
+        internal static GUIScrollViewRecord TopScrollViewState()
         {
-            return s_ScrollViewStates.Count != 0 ? (GUIScrollViewRecord)s_ScrollViewStates.Peek() : null;
+            return ScrollViewStack.Count != 0 ? (GUIScrollViewRecord)ScrollViewStack.Peek() : null;
         }
 
-        public static void ScrollTo(Rect position)
+        public static void ScrollToRect(Rect position)
         {
-            GUIScrollViewRecord top = GetTopScrollView();
+            GUIScrollViewRecord top = TopScrollViewState();
             if (top != null)
                 top.RevealRect(position);
         }
 
-        public static bool ScrollTowards(Rect position, float maxDelta)
+        public static bool ScrollTowardsRect(Rect position, float maxDelta)
         {
-            GUIScrollViewRecord top = GetTopScrollView();
+            GUIScrollViewRecord top = TopScrollViewState();
             return top != null && top.RevealRectStep(position, maxDelta);
         }
 
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.windowStyle, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), skin.windowStyle, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.windowStyle, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
-        public static Rect Window(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
+        public static Rect WindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.TempText(text), skin.WindowStyle, s_Skin, true); }
+        public static Rect WindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.TempImage(image), skin.WindowStyle, s_Skin, true); }
+        public static Rect WindowContent(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.WindowStyle, s_Skin, true); }
+        public static Rect WindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.TempText(text), style, s_Skin, true); }
+        public static Rect WindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.TempImage(image), style, s_Skin, true); }
+        public static Rect WindowContentWithStyle(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
 
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), skin.windowStyle, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), skin.windowStyle, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.windowStyle, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
-        public static Rect ModalWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
+        public static Rect ModalWindowText(int id, Rect clientRect, GUIWindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.TempText(text), skin.WindowStyle, s_Skin); }
+        public static Rect ModalWindowImage(int id, Rect clientRect, GUIWindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.TempImage(image), skin.WindowStyle, s_Skin); }
+        public static Rect ModalWindowContent(int id, Rect clientRect, GUIWindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, skin.WindowStyle, s_Skin); }
+        public static Rect ModalWindowTextWithStyle(int id, Rect clientRect, GUIWindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.TempText(text), style, s_Skin); }
+        public static Rect ModalWindowImageWithStyle(int id, Rect clientRect, GUIWindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.TempImage(image), style, s_Skin); }
+        public static Rect ModalWindowContentWithStyle(int id, Rect clientRect, GUIWindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
 
         static Rect DoWindow(int id, Rect clientRect, GUIWindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {
@@ -215,7 +222,7 @@ namespace QortaEngine
         // The rectangle, in the window's coordinates, by which the window is dragged.
         public static void DragWindow(Rect position) { INTERNAL_CALL_DragWindow(ref position); }
 
-        public static void DragWindow() { DragWindow(new Rect(0f, 0f, 10000f, 10000f)); }
+        public static void DragWindowAnywhere() { DragWindow(new Rect(0f, 0f, 10000f, 10000f)); }
 
         // The engine's window pass runs each window's function through this,
         // in the window's skin; the caller's skin comes back afterwards.

@@ -40,24 +40,24 @@ namespace QortaEngine
         public string tooltip { get { return m_Tooltip; } set { m_Tooltip = value; } }
 
         // The control-ID hint of a content: equal texts give equal hints.
-        internal int hash
+        internal int Hash
         {
             get { return string.IsNullOrEmpty(m_Text) ? 0 : m_Text.GetHashCode() * 37; }
         }
 
-        internal static GUIContent Temp(string text)
+        internal static GUIContent TempText(string text)
         {
             s_Text.m_Text = text;
             return s_Text;
         }
 
-        internal static GUIContent Temp(Texture image)
+        internal static GUIContent TempImage(Texture image)
         {
             s_Image.m_Image = image;
             return s_Image;
         }
 
-        internal static GUIContent Temp(string text, Texture image)
+        internal static GUIContent TempTextImage(string text, Texture image)
         {
             s_TextImage.m_Text = text;
             s_TextImage.m_Image = image;
@@ -73,7 +73,7 @@ namespace QortaEngine
             s_TextImage.m_Image = null;
         }
 
-        internal static GUIContent[] Temp(string[] texts)
+        internal static GUIContent[] TempTexts(string[] texts)
         {
             GUIContent[] contents = new GUIContent[texts.Length];
             for (int i = 0; i < texts.Length; ++i)
@@ -81,7 +81,7 @@ namespace QortaEngine
             return contents;
         }
 
-        internal static GUIContent[] Temp(Texture[] images)
+        internal static GUIContent[] TempImages(Texture[] images)
         {
             GUIContent[] contents = new GUIContent[images.Length];
             for (int i = 0; i < images.Length; ++i)

@@ -16,45 +16,45 @@ namespace QortaEngine
         const string kUpButtonSuffix = "upbutton";
         const string kDownButtonSuffix = "downbutton";
 
-        public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), skin.buttonStyle); }
-        public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), skin.buttonStyle); }
-        public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, skin.buttonStyle); }
-        public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(texts), style); }
-        public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(images), style); }
+        public static int ToolbarTexts(Rect position, int selected, string[] texts) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempTexts(texts), skin.ButtonStyle); }
+        public static int ToolbarImages(Rect position, int selected, Texture[] images) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempImages(images), skin.ButtonStyle); }
+        public static int ToolbarContents(Rect position, int selected, GUIContent[] content) { return ToolbarContentsWithStyle(position, selected, content, skin.ButtonStyle); }
+        public static int ToolbarTextsWithStyle(Rect position, int selected, string[] texts, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempTexts(texts), style); }
+        public static int ToolbarImagesWithStyle(Rect position, int selected, Texture[] images, GUIStyle style) { return ToolbarContentsWithStyle(position, selected, GUIContent.TempImages(images), style); }
 
-        public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
+        public static int ToolbarContentsWithStyle(Rect position, int selected, GUIContent[] contents, GUIStyle style)
         {
             GUIStyle first, middle, last;
-            FindStyles(ref style, out first, out middle, out last, kFirstSegment, kMiddleSegment, kLastSegment);
-            return DoButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
+            FindSegmentStyles(ref style, out first, out middle, out last, kFirstSegment, kMiddleSegment, kLastSegment);
+            return ButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
         }
 
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, null); }
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, null); }
-        public static int SelectionGrid(Rect position, int selected, GUIContent[] content, int xCount) { return SelectionGrid(position, selected, content, xCount, null); }
-        public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, style); }
-        public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, style); }
+        public static int SelectionGridTexts(Rect position, int selected, string[] texts, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempTexts(texts), xCount, null); }
+        public static int SelectionGridImages(Rect position, int selected, Texture[] images, int xCount) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempImages(images), xCount, null); }
+        public static int SelectionGridContents(Rect position, int selected, GUIContent[] content, int xCount) { return SelectionGridContentsWithStyle(position, selected, content, xCount, null); }
+        public static int SelectionGridTextsWithStyle(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempTexts(texts), xCount, style); }
+        public static int SelectionGridImagesWithStyle(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGridContentsWithStyle(position, selected, GUIContent.TempImages(images), xCount, style); }
 
-        public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
+        public static int SelectionGridContentsWithStyle(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
         {
             if (style == null)
-                style = skin.buttonStyle;
-            return DoButtonGrid(position, selected, contents, xCount, style, style, style, style);
+                style = skin.ButtonStyle;
+            return ButtonGrid(position, selected, contents, xCount, style, style, style, style);
         }
 
         // The segment styles named after the style; a missing one falls back to the middle one.
-        internal static void FindStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle middle, out GUIStyle last,
-                                        string first0, string middle0, string last0)
+        internal static void FindSegmentStyles(ref GUIStyle style, out GUIStyle first, out GUIStyle middle, out GUIStyle last,
+                                               string first0, string middle0, string last0)
         {
             if (style == null)
-                style = skin.buttonStyle;
+                style = skin.ButtonStyle;
             string name = style.name;
             middle = skin.FindStyle(name + middle0) ?? style;
             first = skin.FindStyle(name + first0) ?? middle;
             last = skin.FindStyle(name + last0) ?? middle;
         }
 
-        internal static int CalcTotalHorizSpacing(int xCount, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
+        internal static int SegmentSpacingTotal(int xCount, GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last)
         {
             if (xCount < 2)
                 return 0;
@@ -65,10 +65,10 @@ namespace QortaEngine
                    inner * (xCount - 3);
         }
 
-        static int DoButtonGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style,
-                                GUIStyle first, GUIStyle middle, GUIStyle last)
+        static int ButtonGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style,
+                              GUIStyle first, GUIStyle middle, GUIStyle last)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             int count = contents.Length;
             if (count == 0)
                 return selected;
@@ -77,9 +77,9 @@ namespace QortaEngine
                 Debug.LogLevel1("A selection grid needs a positive number of elements per row.");
                 return selected;
             }
-            int id = GUIUtility.GetControlID(s_ButtonGridHash, GUIFocusMode.Ordinary, position);
+            int id = GUIUtility.ControlIdHintRect(s_ButtonGridHash, GUIFocusMode.Ordinary, position);
             int rows = count / xCount + (count % xCount != 0 ? 1 : 0);
-            float horizontalSpacing = CalcTotalHorizSpacing(xCount, style, first, middle, last);
+            float horizontalSpacing = SegmentSpacingTotal(xCount, style, first, middle, last);
             float verticalSpacing = Math.Max(style.margin.top, style.margin.bottom) * (rows - 1);
             float elementWidth = (position.width - horizontalSpacing) / xCount;
             float elementHeight = (position.height - verticalSpacing) / rows;
@@ -93,8 +93,8 @@ namespace QortaEngine
                 case GUIEventKind.PointerDown:
                     if (position.ContainsPoint(e.mousePosition))
                     {
-                        Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
-                        if (GetButtonGridMouseSelection(rects, e.mousePosition, true) != -1)
+                        Rect[] rects = ButtonGridRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+                        if (ButtonGridHit(rects, e.mousePosition, true) != -1)
                         {
                             GUIUtility.hotControl = id;
                             e.Use();
@@ -111,8 +111,8 @@ namespace QortaEngine
                     GUIUtility.hotControl = 0;
                     e.Use();
                     {
-                        Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
-                        int hit = GetButtonGridMouseSelection(rects, e.mousePosition, true);
+                        Rect[] rects = ButtonGridRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+                        int hit = ButtonGridHit(rects, e.mousePosition, true);
                         changed = true;
                         return hit;
                     }
@@ -132,9 +132,9 @@ namespace QortaEngine
             // The mouse is read in the grid's own space.
             GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
             position = new Rect(0f, 0f, position.width, position.height);
-            Rect[] rects = CalcMouseRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
+            Rect[] rects = ButtonGridRects(position, count, xCount, elementWidth, elementHeight, style, first, middle, last, false);
             bool isHot = GUIUtility.hotControl == id;
-            int over = GetButtonGridMouseSelection(rects, e.mousePosition, isHot);
+            int over = ButtonGridHit(rects, e.mousePosition, isHot);
             GUIUtility.mouseUsed = GUIUtility.mouseUsed || position.ContainsPoint(e.mousePosition);
             GUIStyle selectedStyle = null;
             for (int i = 0; i < count; ++i)
@@ -146,22 +146,22 @@ namespace QortaEngine
                     s = style;
                 bool hover = i == over && (enabled || isHot) && (isHot || GUIUtility.hotControl == 0);
                 if (i != selected)
-                    s.Draw(rects[i], contents[i], hover, isHot && enabled, false, false);
+                    s.DrawContentFlags(rects[i], contents[i], hover, isHot && enabled, false, false);
                 else
                     selectedStyle = s;
             }
             if (selected >= 0 && selected < count)
             {
                 bool hover = selected == over && (enabled || isHot) && (isHot || GUIUtility.hotControl == 0);
-                selectedStyle.Draw(rects[selected], contents[selected], hover, isHot, true, false);
+                selectedStyle.DrawContentFlags(rects[selected], contents[selected], hover, isHot, true, false);
             }
             if (over >= 0)
                 tooltip = contents[over].tooltip;
             GUIClip.Pop();
         }
 
-        internal static Rect[] CalcMouseRects(Rect position, int count, int xCount, float elementWidth, float elementHeight,
-                                              GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last, bool addBorders)
+        internal static Rect[] ButtonGridRects(Rect position, int count, int xCount, float elementWidth, float elementHeight,
+                                               GUIStyle style, GUIStyle first, GUIStyle middle, GUIStyle last, bool addBorders)
         {
             Rect[] rects = new Rect[count];
             int column = 0;
@@ -172,7 +172,7 @@ namespace QortaEngine
             {
                 Rect r = new Rect(x, y, elementWidth, elementHeight);
                 if (addBorders)
-                    r = current.margin.Add(r);
+                    r = current.margin.AddToRect(r);
                 r.width = Mathf.Round(r.x + r.width) - Mathf.Round(r.x);
                 r.x = Mathf.Round(r.x);
                 rects[i] = r;
@@ -189,7 +189,7 @@ namespace QortaEngine
         }
 
         // The first rectangle holding the point; else the nearest (a tie keeps the lower index) or -1.
-        internal static int GetButtonGridMouseSelection(Rect[] buttonRects, Vector2 mousePos, bool findNearest)
+        internal static int ButtonGridHit(Rect[] buttonRects, Vector2 mousePos, bool findNearest)
         {
             for (int i = 0; i < buttonRects.Length; ++i)
                 if (buttonRects[i].ContainsPoint(mousePos))
@@ -214,51 +214,51 @@ namespace QortaEngine
             return result;
         }
 
-        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
+        public static float HorizontalSliderDefaultStyle(Rect position, float value, float leftValue, float rightValue)
         {
-            return HorizontalSlider(position, value, leftValue, rightValue, skin.horizontalSliderStyle, skin.horizontalSliderThumbStyle);
+            return HorizontalSliderWithStyles(position, value, leftValue, rightValue, skin.HorizontalSliderStyle, skin.HorizontalSliderThumbStyle);
         }
 
-        public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
+        public static float HorizontalSliderWithStyles(Rect position, float value, float leftValue, float rightValue, GUIStyle slider, GUIStyle thumb)
         {
-            return Slider(position, value, 0f, leftValue, rightValue, slider, thumb, true, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+            return SliderCore(position, value, 0f, leftValue, rightValue, slider, thumb, true, GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Ordinary, position));
         }
 
-        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
+        public static float VerticalSliderDefaultStyle(Rect position, float value, float topValue, float bottomValue)
         {
-            return VerticalSlider(position, value, topValue, bottomValue, skin.verticalSliderStyle, skin.verticalSliderThumbStyle);
+            return VerticalSliderWithStyles(position, value, topValue, bottomValue, skin.VerticalSliderStyle, skin.VerticalSliderThumbStyle);
         }
 
-        public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
+        public static float VerticalSliderWithStyles(Rect position, float value, float topValue, float bottomValue, GUIStyle slider, GUIStyle thumb)
         {
-            return Slider(position, value, 0f, topValue, bottomValue, slider, thumb, false, GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Ordinary, position));
+            return SliderCore(position, value, 0f, topValue, bottomValue, slider, thumb, false, GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Ordinary, position));
         }
 
-        public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider,
-                                   GUIStyle thumb, bool horiz, int id)
+        public static float SliderCore(Rect position, float value, float size, float start, float end, GUIStyle slider,
+                                       GUIStyle thumb, bool horiz, int id)
         {
-            GUIUtility.CheckOnGUI();
+            GUIUtility.RequireInsideGUI();
             return new SliderHandler(position, value, size, start, end, slider, thumb, horiz, id).Handle();
         }
 
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        public static float HorizontalScrollbarDefaultStyle(Rect position, float value, float size, float leftValue, float rightValue)
         {
-            return Scroller(position, value, size, leftValue, rightValue, skin.horizontalScrollbarStyle, skin.horizontalScrollbarThumbStyle,
-                            skin.horizontalScrollbarLeftButtonStyle, skin.horizontalScrollbarRightButtonStyle, true);
+            return ScrollerCore(position, value, size, leftValue, rightValue, skin.HorizontalScrollbarStyle, skin.HorizontalScrollbarThumbStyle,
+                                skin.HorizontalScrollbarLeftButtonStyle, skin.HorizontalScrollbarRightButtonStyle, true);
         }
 
-        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        public static float HorizontalScrollbarWithStyle(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
         {
             return ScrollerOfStyle(position, value, size, leftValue, rightValue, style, kLeftButtonSuffix, kRightButtonSuffix, true);
         }
 
-        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
+        public static float VerticalScrollbarDefaultStyle(Rect position, float value, float size, float topValue, float bottomValue)
         {
-            return Scroller(position, value, size, topValue, bottomValue, skin.verticalScrollbarStyle, skin.verticalScrollbarThumbStyle,
-                            skin.verticalScrollbarUpButtonStyle, skin.verticalScrollbarDownButtonStyle, false);
+            return ScrollerCore(position, value, size, topValue, bottomValue, skin.VerticalScrollbarStyle, skin.VerticalScrollbarThumbStyle,
+                                skin.VerticalScrollbarUpButtonStyle, skin.VerticalScrollbarDownButtonStyle, false);
         }
 
-        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        public static float VerticalScrollbarWithStyle(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
         {
             return ScrollerOfStyle(position, value, size, topValue, bottomValue, style, kUpButtonSuffix, kDownButtonSuffix, false);
         }
@@ -267,15 +267,15 @@ namespace QortaEngine
         static float ScrollerOfStyle(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style,
                                      string firstSuffix, string secondSuffix, bool horiz)
         {
-            return Scroller(position, value, size, leftValue, rightValue, style, skin.GetStyle(style.name + kThumbSuffix),
-                            skin.GetStyle(style.name + firstSuffix), skin.GetStyle(style.name + secondSuffix), horiz);
+            return ScrollerCore(position, value, size, leftValue, rightValue, style, skin.GetStyle(style.name + kThumbSuffix),
+                                skin.GetStyle(style.name + firstSuffix), skin.GetStyle(style.name + secondSuffix), horiz);
         }
 
-        internal static float Scroller(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
-                                       GUIStyle thumb, GUIStyle leftButton, GUIStyle rightButton, bool horiz)
+        internal static float ScrollerCore(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle slider,
+                                           GUIStyle thumb, GUIStyle leftButton, GUIStyle rightButton, bool horiz)
         {
-            GUIUtility.CheckOnGUI();
-            int id = GUIUtility.GetControlID(s_SliderHash, GUIFocusMode.Unfocusable, position);
+            GUIUtility.RequireInsideGUI();
+            int id = GUIUtility.ControlIdHintRect(s_SliderHash, GUIFocusMode.Unfocusable, position);
             Rect track, first, second;
             if (horiz)
             {
@@ -291,27 +291,27 @@ namespace QortaEngine
                 first = new Rect(position.x, position.y, position.width, leftButton.fixedHeight);
                 second = new Rect(position.x, position.y + position.height - rightButton.fixedHeight, position.width, rightButton.fixedHeight);
             }
-            value = Slider(track, value, size, leftValue, rightValue, slider, thumb, horiz, id);
+            value = SliderCore(track, value, size, leftValue, rightValue, slider, thumb, horiz, id);
             bool wasMouseUp = Event.current.type == GUIEventKind.PointerUp;
             float direction = leftValue < rightValue ? 1f : -1f;
-            if (ScrollerRepeatButton(id, first, leftButton))
+            if (ScrollerStepButton(id, first, leftButton))
                 value -= s_ScrollStepSize * direction;
-            if (ScrollerRepeatButton(id, second, rightButton))
+            if (ScrollerStepButton(id, second, rightButton))
                 value += s_ScrollStepSize * direction;
             if (wasMouseUp && Event.current.type == GUIEventKind.Consumed)
-                s_ScrollControlId = 0;
+                ScrollControlId = 0;
             if (leftValue < rightValue)
                 return Mathf.Clamp(value, leftValue, rightValue - size);
             return Mathf.Clamp(value, rightValue, leftValue - size);
         }
 
         // Steps once at the press, then after 250 ms, then every 30 ms while held.
-        internal static bool ScrollerRepeatButton(int scrollerID, Rect rect, GUIStyle style)
+        internal static bool ScrollerStepButton(int scrollerID, Rect rect, GUIStyle style)
         {
-            if (!DoRepeatButton(rect, GUIContent.none, style, GUIFocusMode.Unfocusable))
+            if (!RepeatButtonWithFocus(rect, GUIContent.none, style, GUIFocusMode.Unfocusable))
                 return false;
-            bool firstStep = s_ScrollControlId != scrollerID;
-            s_ScrollControlId = scrollerID;
+            bool firstStep = ScrollControlId != scrollerID;
+            ScrollControlId = scrollerID;
             bool result = false;
             DateTime now = SystemClock.now;
             if (firstStep)

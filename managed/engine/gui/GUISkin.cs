@@ -37,9 +37,9 @@ namespace QortaEngine
         [NonSerialized] Dictionary<string, GUIStyle> m_Styles;
 
         static GUIStyle ms_Error;
-        internal static GUISkin current;
+        internal static GUISkin Current;
         internal delegate void SkinChangedDelegate();
-        internal static SkinChangedDelegate m_SkinChanged;
+        internal static SkinChangedDelegate ChangedHandler;
 
         public GUISkin() { m_CustomStyles = new GUIStyle[1]; }
 
@@ -47,46 +47,46 @@ namespace QortaEngine
         {
             Apply();
             foreach (GUIStyle style in m_Styles.Values)
-                style.InternalOnAfterDeserialize();
+                style.RefreshObjectReferences();
         }
 
-        public Font skinFont
+        public Font SkinFont
         {
             get { return m_Font; }
             set
             {
                 m_Font = value;
-                if (current == this)
+                if (Current == this)
                     GUIStyle.SetDefaultFont(m_Font);
                 Apply();
             }
         }
 
-        public GUIStyle boxStyle { get { return m_box; } set { m_box = value; Apply(); } }
-        public GUIStyle labelStyle { get { return m_label; } set { m_label = value; Apply(); } }
-        public GUIStyle textFieldStyle { get { return m_textField; } set { m_textField = value; Apply(); } }
-        public GUIStyle textAreaStyle { get { return m_textArea; } set { m_textArea = value; Apply(); } }
-        public GUIStyle buttonStyle { get { return m_button; } set { m_button = value; Apply(); } }
-        public GUIStyle toggleStyle { get { return m_toggle; } set { m_toggle = value; Apply(); } }
-        public GUIStyle windowStyle { get { return m_window; } set { m_window = value; Apply(); } }
-        public GUIStyle horizontalSliderStyle { get { return m_horizontalSlider; } set { m_horizontalSlider = value; Apply(); } }
-        public GUIStyle horizontalSliderThumbStyle { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; Apply(); } }
-        public GUIStyle verticalSliderStyle { get { return m_verticalSlider; } set { m_verticalSlider = value; Apply(); } }
-        public GUIStyle verticalSliderThumbStyle { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; Apply(); } }
-        public GUIStyle horizontalScrollbarStyle { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; Apply(); } }
-        public GUIStyle horizontalScrollbarThumbStyle { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; Apply(); } }
-        public GUIStyle horizontalScrollbarLeftButtonStyle { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; Apply(); } }
-        public GUIStyle horizontalScrollbarRightButtonStyle { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; Apply(); } }
-        public GUIStyle verticalScrollbarStyle { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; Apply(); } }
-        public GUIStyle verticalScrollbarThumbStyle { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; Apply(); } }
-        public GUIStyle verticalScrollbarUpButtonStyle { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; Apply(); } }
-        public GUIStyle verticalScrollbarDownButtonStyle { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; Apply(); } }
-        public GUIStyle scrollViewStyle { get { return m_ScrollView; } set { m_ScrollView = value; Apply(); } }
-        public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; Apply(); } }
-        public GUISettings skinSettings { get { return m_Settings; } }
+        public GUIStyle BoxStyle { get { return m_box; } set { m_box = value; Apply(); } }
+        public GUIStyle LabelStyle { get { return m_label; } set { m_label = value; Apply(); } }
+        public GUIStyle TextFieldStyle { get { return m_textField; } set { m_textField = value; Apply(); } }
+        public GUIStyle TextAreaStyle { get { return m_textArea; } set { m_textArea = value; Apply(); } }
+        public GUIStyle ButtonStyle { get { return m_button; } set { m_button = value; Apply(); } }
+        public GUIStyle ToggleStyle { get { return m_toggle; } set { m_toggle = value; Apply(); } }
+        public GUIStyle WindowStyle { get { return m_window; } set { m_window = value; Apply(); } }
+        public GUIStyle HorizontalSliderStyle { get { return m_horizontalSlider; } set { m_horizontalSlider = value; Apply(); } }
+        public GUIStyle HorizontalSliderThumbStyle { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; Apply(); } }
+        public GUIStyle VerticalSliderStyle { get { return m_verticalSlider; } set { m_verticalSlider = value; Apply(); } }
+        public GUIStyle VerticalSliderThumbStyle { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; Apply(); } }
+        public GUIStyle HorizontalScrollbarStyle { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; Apply(); } }
+        public GUIStyle HorizontalScrollbarThumbStyle { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; Apply(); } }
+        public GUIStyle HorizontalScrollbarLeftButtonStyle { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; Apply(); } }
+        public GUIStyle HorizontalScrollbarRightButtonStyle { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; Apply(); } }
+        public GUIStyle VerticalScrollbarStyle { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; Apply(); } }
+        public GUIStyle VerticalScrollbarThumbStyle { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; Apply(); } }
+        public GUIStyle VerticalScrollbarUpButtonStyle { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; Apply(); } }
+        public GUIStyle VerticalScrollbarDownButtonStyle { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; Apply(); } }
+        public GUIStyle ScrollViewStyle { get { return m_ScrollView; } set { m_ScrollView = value; Apply(); } }
+        public GUIStyle[] CustomStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; Apply(); } }
+        public GUISettings SkinSettings { get { return m_Settings; } }
 
         // What an unknown style name gets from GetStyle: red text that stretches.
-        internal static GUIStyle errorStyle
+        internal static GUIStyle ErrorStyle
         {
             get
             {
@@ -173,8 +173,8 @@ namespace QortaEngine
                     if (style != null)
                         m_Styles[style.name] = style;
 
-            errorStyle.stretchHeight = true;
-            errorStyle.normal.textColor = Color.red;
+            ErrorStyle.stretchHeight = true;
+            ErrorStyle.normal.textColor = Color.red;
         }
 
         // Null for a name no style has, and for a destroyed skin.
@@ -199,15 +199,15 @@ namespace QortaEngine
             Event e = Event.current;
             Debug.LogLevel1("The GUI style '" + styleName + "' is not in the skin '" + name + "' (event " +
                              (e != null ? e.type.ToString() : "none") + ").");
-            return errorStyle;
+            return ErrorStyle;
         }
 
         internal void MakeCurrent()
         {
-            current = this;
-            GUIStyle.SetDefaultFont(skinFont);
-            if (m_SkinChanged != null)
-                m_SkinChanged();
+            Current = this;
+            GUIStyle.SetDefaultFont(SkinFont);
+            if (ChangedHandler != null)
+                ChangedHandler();
         }
 
         public IEnumerator GetEnumerator()

@@ -247,7 +247,7 @@ namespace QortaEngine
 
         // After the native record changed under this object (a load), the
         // managed caches follow it.
-        internal void InternalOnAfterDeserialize()
+        internal void RefreshObjectReferences()
         {
             LayoutValuesChanged();
             m_FontInternal = GetFontInternal();
@@ -255,30 +255,38 @@ namespace QortaEngine
                 StateOfSlot(slot).RefreshBackground();
         }
 
+        // The script-field reader calls this by name after it wrote a stored style into this one.
+        internal void InternalOnAfterDeserialize() { RefreshObjectReferences(); }
+
         public override string ToString() { return string.Format("GUIStyle '{0}'", name); }
 
         // Whether text selections draw the keyboard focus.
-        internal static bool showKeyboardFocus = true;
+        internal static bool ShowKeyboardFocus = true;
 
-        public float lineHeight { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
+        public float LineHeightRounded { get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); } }
 
-        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawFlags(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawTextFlags(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.TempText(text), isHover, isActive, on, hasKeyboardFocus);
         }
 
-        public void Draw(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        public void DrawImageFlags(Rect position, Texture image, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
-            Draw(position, GUIContent.Temp(image), isHover, isActive, on, hasKeyboardFocus);
+            DrawContentFlags(position, GUIContent.TempImage(image), isHover, isActive, on, hasKeyboardFocus);
+        }
+
+        public void DrawContentFlags(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            DrawArgs(position, content, isHover, isActive, on, hasKeyboardFocus);
         }
 
         // The content goes to the engine unchecked (it measures a null one as empty).
-        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        void DrawArgs(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawArguments arguments = new Internal_DrawArguments();
             arguments.target = m_Ptr;
@@ -291,9 +299,9 @@ namespace QortaEngine
         }
 
         // Hover, active and focus as the GUI state has them for the control.
-        public void Draw(Rect position, GUIContent content, int controlID) { Draw(position, content, controlID, false); }
+        public void DrawForControl(Rect position, GUIContent content, int controlID) { DrawForControlOn(position, content, controlID, false); }
 
-        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        public void DrawForControlOn(Rect position, GUIContent content, int controlID, bool on)
         {
             if (content == null)
             {
@@ -316,10 +324,10 @@ namespace QortaEngine
         // Shown in the first half of each flash cycle after the flash offset; always at speed 0.
         static Color CursorColor()
         {
-            GUISettings settings = GUISkin.current != null ? GUISkin.current.skinSettings : new GUISettings();
-            float speed = settings.caretBlinkSpeed;
+            GUISettings settings = GUISkin.Current != null ? GUISkin.Current.SkinSettings : new GUISettings();
+            float speed = settings.CaretBlinkSpeed;
             float phase = ((Time.realtimeSinceStartup - Internal_GetCursorFlashOffset()) % speed) / speed;
-            return speed == 0f || phase < 0.5f ? settings.caretColor : new Color(0f, 0f, 0f, 0f);
+            return speed == 0f || phase < 0.5f ? settings.CaretColor : new Color(0f, 0f, 0f, 0f);
         }
 
         public void DrawCursor(Rect position, GUIContent content, int controlID, int Character)
@@ -330,8 +338,8 @@ namespace QortaEngine
             INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content, Character, ref cursorColor);
         }
 
-        internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
-                                            int lastSelectedCharacter, bool drawSelectionAsComposition)
+        internal void DrawWithTextSelectionImpl(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                                int lastSelectedCharacter, bool drawSelectionAsComposition)
         {
             Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
             arguments.target = m_Ptr;
@@ -339,33 +347,33 @@ namespace QortaEngine
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
             arguments.cursorColor = CursorColor();
-            arguments.selectionColor = GUISkin.current != null ? GUISkin.current.skinSettings.selectionHighlightColor : new GUISettings().selectionHighlightColor;
+            arguments.selectionColor = GUISkin.Current != null ? GUISkin.Current.SkinSettings.SelectionHighlightColor : new GUISettings().SelectionHighlightColor;
             arguments.isHover = position.ContainsPoint(Event.current.mousePosition) ? 1 : 0;
             arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
             arguments.on = 0;
-            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && showKeyboardFocus ? 1 : 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && ShowKeyboardFocus ? 1 : 0;
             arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
             Internal_DrawWithTextSelection(content, ref arguments);
         }
 
-        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
+        public void DrawWithTextSelectionShort(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter)
         {
-            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+            DrawWithTextSelectionImpl(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
         }
 
-        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        public Vector2 CursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
         {
             Vector2 ret;
             INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content, cursorStringIndex, out ret);
             return ret;
         }
 
-        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        public int CursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
         {
             return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
         }
 
-        internal int GetNumCharactersThatFitWithinWidth(string text, float width)
+        internal int CharactersFitting(string text, float width)
         {
             return Internal_GetNumCharactersThatFitWithinWidth(m_Ptr, text, width);
         }
@@ -387,7 +395,7 @@ namespace QortaEngine
 
         public float CalcHeight(GUIContent content, float width) { return Internal_CalcHeight(m_Ptr, content, width); }
 
-        public bool heightDependsOnWidth
+        public bool HeightDependsOnWidth
         {
             get
             {
@@ -404,12 +412,12 @@ namespace QortaEngine
         // A style by name from the current skin; without one, the error style.
         public static implicit operator GUIStyle(string str)
         {
-            if (GUISkin.current == null)
+            if (GUISkin.Current == null)
             {
                 Debug.LogLevel2("A GUI style can be named only while a skin is current (inside OnGUI).");
-                return GUISkin.errorStyle;
+                return GUISkin.ErrorStyle;
             }
-            return GUISkin.current.GetStyle(str);
+            return GUISkin.Current.GetStyle(str);
         }
 
         // Measuring against the current GUI state; the public face comes with the managed GUI.

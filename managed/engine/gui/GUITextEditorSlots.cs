@@ -19,9 +19,9 @@ namespace QortaEngine
 
         internal static void Fill()
         {
-            TextEditorSlots.CursorStringIndex = (style, rect, text, point) => StyleOf(style).GetCursorStringIndex(rect, Content(text), point);
-            TextEditorSlots.CursorPixelPosition = (style, rect, text, index) => StyleOf(style).GetCursorPixelPosition(rect, Content(text), index);
-            TextEditorSlots.LineHeightRounded = style => StyleOf(style).lineHeight;
+            TextEditorSlots.CursorStringIndex = (style, rect, text, point) => StyleOf(style).CursorStringIndex(rect, Content(text), point);
+            TextEditorSlots.CursorPixelPosition = (style, rect, text, index) => StyleOf(style).CursorPixelPosition(rect, Content(text), index);
+            TextEditorSlots.LineHeightRounded = style => StyleOf(style).LineHeightRounded;
             TextEditorSlots.Padding = Padding;
             TextEditorSlots.CalcSize = (style, text) => StyleOf(style).CalcSize(Content(text));
             TextEditorSlots.CalcHeight = (style, text, width) => StyleOf(style).CalcHeight(Content(text), width);
@@ -30,9 +30,9 @@ namespace QortaEngine
             TextEditorSlots.SetContentOffset = (style, offset) => StyleOf(style).contentOffset = offset;
             TextEditorSlots.SetClipOffset = (style, offset) => StyleOf(style).Internal_clipOffset = offset;
             TextEditorSlots.DrawWithTextSelection = (style, rect, text, id, first, last) =>
-                StyleOf(style).DrawWithTextSelection(rect, Content(text), id, first, last, false);
+                StyleOf(style).DrawWithTextSelectionImpl(rect, Content(text), id, first, last, false);
             TextEditorSlots.DrawWithCompositionSelection = (style, rect, text, id, first, last) =>
-                StyleOf(style).DrawWithTextSelection(rect, Content(text), id, first, last, true);
+                StyleOf(style).DrawWithTextSelectionImpl(rect, Content(text), id, first, last, true);
             TextEditorSlots.DrawCursorAt = (style, rect, text, id, index) => StyleOf(style).DrawCursor(rect, Content(text), id, index);
             TextEditorSlots.EventFromKeyDescription = key => Event.FromKeyString(key);
             TextEditorSlots.GetModifiers = e => e is Event ? ((Event)e).modifiers : 0;

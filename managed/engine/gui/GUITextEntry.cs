@@ -9,52 +9,52 @@ namespace QortaEngine
 {
     public partial class GUI
     {
-        public static string TextField(Rect position, string text) { return DoTextEntry(position, text, false, -1, skin.textFieldStyle); }
-        public static string TextField(Rect position, string text, int maxLength) { return DoTextEntry(position, text, false, maxLength, skin.textFieldStyle); }
-        public static string TextField(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, false, -1, style); }
-        public static string TextField(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, false, maxLength, style); }
+        public static string TextFieldText(Rect position, string text) { return DoTextEntry(position, text, false, -1, skin.TextFieldStyle); }
+        public static string TextFieldMaxLength(Rect position, string text, int maxLength) { return DoTextEntry(position, text, false, maxLength, skin.TextFieldStyle); }
+        public static string TextFieldWithStyle(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, false, -1, style); }
+        public static string TextFieldMaxLengthWithStyle(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, false, maxLength, style); }
 
-        public static string TextArea(Rect position, string text) { return DoTextEntry(position, text, true, -1, skin.textAreaStyle); }
-        public static string TextArea(Rect position, string text, int maxLength) { return DoTextEntry(position, text, true, maxLength, skin.textAreaStyle); }
-        public static string TextArea(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, true, -1, style); }
-        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, true, maxLength, style); }
+        public static string TextAreaText(Rect position, string text) { return DoTextEntry(position, text, true, -1, skin.TextAreaStyle); }
+        public static string TextAreaMaxLength(Rect position, string text, int maxLength) { return DoTextEntry(position, text, true, maxLength, skin.TextAreaStyle); }
+        public static string TextAreaWithStyle(Rect position, string text, GUIStyle style) { return DoTextEntry(position, text, true, -1, style); }
+        public static string TextAreaMaxLengthWithStyle(Rect position, string text, int maxLength, GUIStyle style) { return DoTextEntry(position, text, true, maxLength, style); }
 
         static string DoTextEntry(Rect position, string text, bool multiline, int maxLength, GUIStyle style)
         {
-            GUIContent content = GUIContent.Temp(text);
-            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
-            DoTextField(position, id, content, multiline, maxLength, style, null, '\0');
+            GUIContent content = GUIContent.TempText(text);
+            int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
+            TextEntry(position, id, content, multiline, maxLength, style, null, '\0');
             return content.text;
         }
 
-        internal static string TextArea(Rect position, GUIContent content, int maxLength, GUIStyle style)
+        internal static string TextAreaContentMaxLengthWithStyle(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
-            GUIContent shared = GUIContent.Temp(content.text, content.image);
-            int id = GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable, position);
-            DoTextField(position, id, shared, true, maxLength, style, null, '\0');
+            GUIContent shared = GUIContent.TempTextImage(content.text, content.image);
+            int id = GUIUtility.ControlIdForRect(GUIFocusMode.KeyboardFocusable, position);
+            TextEntry(position, id, shared, true, maxLength, style, null, '\0');
             return shared.text;
         }
 
-        public static string PasswordField(Rect position, string password, char maskChar) { return PasswordField(position, password, maskChar, -1, skin.textFieldStyle); }
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength) { return PasswordField(position, password, maskChar, maxLength, skin.textFieldStyle); }
-        public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style) { return PasswordField(position, password, maskChar, -1, style); }
+        public static string PasswordFieldMask(Rect position, string password, char maskChar) { return PasswordFieldFull(position, password, maskChar, -1, skin.TextFieldStyle); }
+        public static string PasswordFieldMaskMaxLength(Rect position, string password, char maskChar, int maxLength) { return PasswordFieldFull(position, password, maskChar, maxLength, skin.TextFieldStyle); }
+        public static string PasswordFieldMaskWithStyle(Rect position, string password, char maskChar, GUIStyle style) { return PasswordFieldFull(position, password, maskChar, -1, style); }
 
         // The password itself, unless the keyboard changed it in this call.
-        public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
+        public static string PasswordFieldFull(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
         {
             password = password ?? string.Empty;
-            GUIContent shown = GUIContent.Temp(PasswordFieldGetStrToShow(password, maskChar));
+            GUIContent shown = GUIContent.TempText(PasswordMaskText(password, maskChar));
             bool oldChanged = changed;
             changed = false;
-            string typed = DoTextField(position, GUIUtility.GetControlID(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,
-                                       style, password, maskChar);
+            string typed = TextEntry(position, GUIUtility.ControlIdForFocus(GUIFocusMode.KeyboardFocusable), shown, false, maxLength,
+                                     style, password, maskChar);
             string result = changed ? typed : password;
             changed = changed || oldChanged;
             shown.text = null;
             return result;
         }
 
-        internal static string PasswordFieldGetStrToShow(string password, char maskChar)
+        internal static string PasswordMaskText(string password, char maskChar)
         {
             return string.Empty.PadRight(password.Length, maskChar);
         }
@@ -66,15 +66,15 @@ namespace QortaEngine
 
         // The clear text: the content's for a plain control, the secure text
         // (or what the keyboard typed) for a password, whose content shows the mask.
-        internal static string DoTextField(Rect position, int id, GUIContent content, bool multiline, int maxLength,
-                                           GUIStyle style, string secureText, char maskChar)
+        internal static string TextEntry(Rect position, int id, GUIContent content, bool multiline, int maxLength,
+                                         GUIStyle style, string secureText, char maskChar)
         {
             content.text = Cut(content.text, maxLength);
             string clear = secureText != null ? Cut(secureText, maxLength) : content.text;
             if (secureText != null)
-                content.text = PasswordFieldGetStrToShow(clear, maskChar);
-            GUIUtility.CheckOnGUI();
-            TextEditor editor = (TextEditor)GUIUtility.GetStateObject(typeof(TextEditor), id);
+                content.text = PasswordMaskText(clear, maskChar);
+            GUIUtility.RequireInsideGUI();
+            TextEditor editor = (TextEditor)GUIUtility.StateObject(typeof(TextEditor), id);
             editor.content = content.text;
             editor.SaveBackup();
             editor.rect = position;
@@ -123,8 +123,8 @@ namespace QortaEngine
                         }
                     }
                     if (secureText != null)
-                        content.text = PasswordFieldGetStrToShow(clear, maskChar);
-                    style.Draw(position, content, id, false);
+                        content.text = PasswordMaskText(clear, maskChar);
+                    style.DrawForControlOn(position, content, id, false);
                     if (secureText == null)
                         content.text = clear;
                     break;

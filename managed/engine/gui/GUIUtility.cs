@@ -29,27 +29,27 @@ namespace QortaEngine
         internal static Vector2 s_EditorScreenPointOffset = Vector2.zero;
         internal static bool s_HasKeyboardFocus = false;
 
-        public static int GetControlID(GUIFocusMode focus) { return GetControlID(0, (int)focus); }
+        public static int ControlIdForFocus(GUIFocusMode focus) { return GetControlID(0, (int)focus); }
 
         public static int GetControlID(int hint, GUIFocusMode focus) { return GetControlID(hint, (int)focus); }
 
-        public static int GetControlID(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.hash, (int)focus); }
+        public static int ControlIdForContent(GUIContent contents, GUIFocusMode focus) { return GetControlID(contents.Hash, (int)focus); }
 
-        public static int GetControlID(GUIFocusMode focus, Rect position) { return Internal_GetNextControlID2(0, focus, position); }
+        public static int ControlIdForRect(GUIFocusMode focus, Rect position) { return NextControlId(0, focus, position); }
 
-        public static int GetControlID(int hint, GUIFocusMode focus, Rect position) { return Internal_GetNextControlID2(hint, focus, position); }
+        public static int ControlIdHintRect(int hint, GUIFocusMode focus, Rect position) { return NextControlId(hint, focus, position); }
 
-        public static int GetControlID(GUIContent contents, GUIFocusMode focus, Rect position)
+        public static int ControlIdContentRect(GUIContent contents, GUIFocusMode focus, Rect position)
         {
-            return Internal_GetNextControlID2(contents.hash, focus, position);
+            return NextControlId(contents.Hash, focus, position);
         }
 
-        static int Internal_GetNextControlID2(int hint, GUIFocusMode focus, Rect rect)
+        static int NextControlId(int hint, GUIFocusMode focus, Rect rect)
         {
             return INTERNAL_CALL_Internal_GetNextControlID2(hint, (int)focus, ref rect);
         }
 
-        public static object GetStateObject(Type t, int controlID) { return GuiStateObjectCache.GetStateObject(t, controlID); }
+        public static object StateObject(Type t, int controlID) { return GuiStateObjectCache.GetStateObject(t, controlID); }
 
         public static object QueryStateObject(Type t, int controlID) { return GuiStateObjectCache.QueryStateObject(t, controlID); }
 
@@ -57,9 +57,9 @@ namespace QortaEngine
 
         public static void ExitGUI() { throw new GUIExitSignal(); }
 
-        internal static GUISkin GetDefaultSkin() { return Internal_GetDefaultSkin() as GUISkin; }
+        internal static GUISkin DefaultSkin() { return Internal_GetDefaultSkin() as GUISkin; }
 
-        internal static GUISkin GetBuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
+        internal static GUISkin BuiltinSkin(int skin) { return Internal_GetBuiltinSkin(skin) as GUISkin; }
 
         // The engine calls this before a script's GUI method.
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -69,7 +69,7 @@ namespace QortaEngine
             GUI.skin = null;
             // A pass that threw or exited inside a scroll view never ended it;
             // no view is open as a pass begins.
-            GUI.s_ScrollViewStates.Clear();
+            GUI.ScrollViewStack.Clear();
             if (useGUILayout != 0)
             {
                 GUILayoutUtility.SelectCacheForId(instanceID, false);
@@ -114,7 +114,7 @@ namespace QortaEngine
 
         internal static int skinMode { get { return s_SkinMode; } }
 
-        internal static int CheckOnGUI()
+        internal static int RequireInsideGUI()
         {
             int depth = Internal_GetGUIDepth();
             if (depth <= 0)
@@ -122,7 +122,7 @@ namespace QortaEngine
             return depth;
         }
 
-        public static Vector2 GuiPointToScreen(Vector2 guiPoint) { return GUIClip.Unclip(guiPoint) + s_EditorScreenPointOffset; }
+        public static Vector2 GuiPointToScreen(Vector2 guiPoint) { return GUIClip.UnclipPoint(guiPoint) + s_EditorScreenPointOffset; }
 
         internal static Rect GuiRectToScreen(Rect guiRect)
         {
@@ -132,7 +132,7 @@ namespace QortaEngine
             return guiRect;
         }
 
-        public static Vector2 ScreenPointToGui(Vector2 screenPoint) { return GUIClip.Clip(screenPoint - s_EditorScreenPointOffset); }
+        public static Vector2 ScreenPointToGui(Vector2 screenPoint) { return GUIClip.ClipPoint(screenPoint - s_EditorScreenPointOffset); }
 
         public static Rect ScreenRectToGui(Rect screenRect)
         {
@@ -147,7 +147,7 @@ namespace QortaEngine
         {
             Matrix4x4 matrix = GUI.matrix;
             GUI.matrix = Matrix4x4.identity;
-            Vector2 point = GUIClip.Unclip(pivotPoint);
+            Vector2 point = GUIClip.UnclipPoint(pivotPoint);
             Matrix4x4 turn = Matrix4x4.FromTRSInternal(point, Quaternion.FromEulerDegrees(0f, 0f, angle), Vector3.one) *
                              Matrix4x4.FromTRSInternal(-point, Quaternion.identity, Vector3.one);
             GUI.matrix = turn * matrix;
@@ -157,7 +157,7 @@ namespace QortaEngine
         public static void ScaleMatrixAboutPoint(Vector2 scale, Vector2 pivotPoint)
         {
             Matrix4x4 matrix = GUI.matrix;
-            Vector2 point = GUIClip.Unclip(pivotPoint);
+            Vector2 point = GUIClip.UnclipPoint(pivotPoint);
             Matrix4x4 grow = Matrix4x4.FromTRSInternal(point, Quaternion.identity, new Vector3(scale.x, scale.y, 1f)) *
                              Matrix4x4.FromTRSInternal(-point, Quaternion.identity, Vector3.one);
             GUI.matrix = grow * matrix;

@@ -70,12 +70,12 @@ namespace QortaEngine
         public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        public Rect Add(Rect rect) { return INTERNAL_CALL_Add(this, ref rect); }
+        public Rect AddToRect(Rect rect) { return INTERNAL_CALL_Add(this, ref rect); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
 
-        public Rect Remove(Rect rect) { return INTERNAL_CALL_Remove(this, ref rect); }
+        public Rect RemoveFromRect(Rect rect) { return INTERNAL_CALL_Remove(this, ref rect); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);

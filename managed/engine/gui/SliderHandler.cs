@@ -66,7 +66,7 @@ namespace QortaEngine
         {
             if (!position.ContainsPoint(CurrentEvent().mousePosition) || IsEmptySlider())
                 return currentValue;
-            GUI.scrollTroughSide = 0;
+            GUI.sliderSide = 0;
             GUIUtility.hotControl = id;
             CurrentEvent().Use();
             if (ThumbSelectionRect().ContainsPoint(CurrentEvent().mousePosition))
@@ -78,8 +78,8 @@ namespace QortaEngine
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
-                GUI.nextScrollStepTime = SystemClock.now.AddMilliseconds(250.0);
-                GUI.scrollTroughSide = CurrentScrollTroughSide();
+                GUI.scrollRepeatTime = SystemClock.now.AddMilliseconds(250.0);
+                GUI.sliderSide = CurrentScrollTroughSide();
                 return PageMovementValue();
             }
             // A track no longer than its thumb has no value per pixel: keep the value.
@@ -118,22 +118,22 @@ namespace QortaEngine
 
         float OnRepaint()
         {
-            slider.Draw(position, GUIContent.none, id);
-            thumb.Draw(ThumbRect(), GUIContent.none, id);
+            slider.DrawForControl(position, GUIContent.none, id);
+            thumb.DrawForControl(ThumbRect(), GUIContent.none, id);
             if (GUIUtility.hotControl != id || !position.ContainsPoint(CurrentEvent().mousePosition) || IsEmptySlider())
                 return currentValue;
             if (ThumbRect().ContainsPoint(CurrentEvent().mousePosition))
             {
-                if (GUI.scrollTroughSide != 0)
+                if (GUI.sliderSide != 0)
                     GUIUtility.hotControl = 0;
                 return currentValue;
             }
             GUI.InternalRepaintEditorWindow();
-            if (SystemClock.now < GUI.nextScrollStepTime)
+            if (SystemClock.now < GUI.scrollRepeatTime)
                 return currentValue;
-            if (CurrentScrollTroughSide() != GUI.scrollTroughSide)
+            if (CurrentScrollTroughSide() != GUI.sliderSide)
                 return currentValue;
-            GUI.nextScrollStepTime = SystemClock.now.AddMilliseconds(30.0);
+            GUI.scrollRepeatTime = SystemClock.now.AddMilliseconds(30.0);
             if (SupportsPageMovements())
             {
                 SliderState().isDragging = false;
@@ -201,7 +201,7 @@ namespace QortaEngine
             state.isDragging = true;
         }
 
-        SliderState SliderState() { return (SliderState)GUIUtility.GetStateObject(typeof(SliderState), id); }
+        SliderState SliderState() { return (SliderState)GUIUtility.StateObject(typeof(SliderState), id); }
 
         // The thumb of a track no longer than the thumb sits at the start.
         Rect ThumbRect() { return horiz ? HorizontalThumbRect() : VerticalThumbRect(); }

@@ -33,11 +33,8 @@ namespace QortaEngine
             Manual = -1,
         }
 
-        public delegate void BannerWasClickedDelegate();
-        public delegate void BannerWasLoadedDelegate();
-
-        static BannerWasClickedDelegate s_BannerWasClicked;
-        static BannerWasLoadedDelegate s_BannerWasLoaded;
+        static AdNotice s_BannerWasClicked;
+        static AdNotice s_BannerWasLoaded;
 
         Layout _layout;
         IntPtr _bannerView;
@@ -98,16 +95,16 @@ namespace QortaEngine
             }
         }
 
-        public static event BannerWasClickedDelegate onBannerWasClicked
+        public static event AdNotice BannerClicked
         {
-            add { s_BannerWasClicked = (BannerWasClickedDelegate)Delegate.Combine(s_BannerWasClicked, value); }
-            remove { s_BannerWasClicked = (BannerWasClickedDelegate)Delegate.Remove(s_BannerWasClicked, value); }
+            add { s_BannerWasClicked = (AdNotice)Delegate.Combine(s_BannerWasClicked, value); }
+            remove { s_BannerWasClicked = (AdNotice)Delegate.Remove(s_BannerWasClicked, value); }
         }
 
-        public static event BannerWasLoadedDelegate onBannerWasLoaded
+        public static event AdNotice BannerLoaded
         {
-            add { s_BannerWasLoaded = (BannerWasLoadedDelegate)Delegate.Combine(s_BannerWasLoaded, value); }
-            remove { s_BannerWasLoaded = (BannerWasLoadedDelegate)Delegate.Remove(s_BannerWasLoaded, value); }
+            add { s_BannerWasLoaded = (AdNotice)Delegate.Combine(s_BannerWasLoaded, value); }
+            remove { s_BannerWasLoaded = (AdNotice)Delegate.Remove(s_BannerWasLoaded, value); }
         }
 
         static Vector2 ScaleToScreen(Vector2 v) { return new Vector2(v.x * Screen.width, v.y * Screen.height); }

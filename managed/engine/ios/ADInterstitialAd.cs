@@ -7,9 +7,7 @@ namespace QortaEngine
 {
     public sealed class ADInterstitialAd
     {
-        public delegate void InterstitialWasLoadedDelegate();
-
-        static InterstitialWasLoadedDelegate s_InterstitialWasLoaded;
+        static AdNotice s_InterstitialWasLoaded;
 
         IntPtr interstitialView;
 
@@ -25,7 +23,7 @@ namespace QortaEngine
             Native_DestroyInterstitial(interstitialView);
         }
 
-        public static bool isAvailable { get { return Native_InterstitialAvailable(); } }
+        public static bool IsAvailable() { return Native_InterstitialAvailable(); }
 
         public bool loaded { get { return Native_InterstitialAdLoaded(interstitialView); } }
 
@@ -39,10 +37,10 @@ namespace QortaEngine
 
         public void Reload() { Native_ReloadInterstitial(interstitialView); }
 
-        public static event InterstitialWasLoadedDelegate onInterstitialWasLoaded
+        public static event AdNotice InterstitialLoaded
         {
-            add { s_InterstitialWasLoaded = (InterstitialWasLoadedDelegate)Delegate.Combine(s_InterstitialWasLoaded, value); }
-            remove { s_InterstitialWasLoaded = (InterstitialWasLoadedDelegate)Delegate.Remove(s_InterstitialWasLoaded, value); }
+            add { s_InterstitialWasLoaded = (AdNotice)Delegate.Combine(s_InterstitialWasLoaded, value); }
+            remove { s_InterstitialWasLoaded = (AdNotice)Delegate.Remove(s_InterstitialWasLoaded, value); }
         }
 
         // Called by the engine by name.

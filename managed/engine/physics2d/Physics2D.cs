@@ -44,7 +44,7 @@ namespace QortaEngine
 
         // Hits with a live collider first, by ascending fraction; two hits
         // without one are equal, so that sorting keeps its contract.
-        public int CompareTo(RaycastHit2D other)
+        public int Compare(RaycastHit2D other)
         {
             bool live = m_Collider != null;
             bool otherLive = other.m_Collider != null;
@@ -54,6 +54,9 @@ namespace QortaEngine
                 return -1;
             return m_Fraction.CompareTo(other.m_Fraction);
         }
+
+        // Sorting an array or list of hits orders them by Compare.
+        int IComparable<RaycastHit2D>.CompareTo(RaycastHit2D other) { return Compare(other); }
 
         public static implicit operator bool(RaycastHit2D hit) { return hit.m_Collider != null; }
     }

@@ -280,10 +280,10 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane, out Matrix4x4 value);
 
         // Renders the faces whose bit (1 << face) is set, all six by default; false when nothing was rendered.
-        public bool RenderToCubemap(Cubemap cubemap) { return RenderToCubemap(cubemap, 63); }
-        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
-        public bool RenderToCubemap(RenderTexture cubemap) { return RenderToCubemap(cubemap, 63); }
-        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
+        public bool RenderToCubemapTexture(Cubemap cubemap) { return RenderToCubemapTextureMasked(cubemap, 63); }
+        public bool RenderToCubemapTextureMasked(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
+        public bool RenderToCubemapTarget(RenderTexture cubemap) { return RenderToCubemapTargetMasked(cubemap, 63); }
+        public bool RenderToCubemapTargetMasked(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
         [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
         [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
     }

@@ -10,7 +10,7 @@ namespace QortaEngine.Sprites
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector4 GetOuterUV(Sprite sprite);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Vector4 GetPadding(Sprite sprite);
 
-        public static Vector2 GetMinSize(Sprite sprite)
+        public static Vector2 MinimumSize(Sprite sprite)
         {
             Vector2 value = new Vector2();
             Internal_GetMinSize(sprite, out value);

@@ -29,25 +29,25 @@ namespace QortaEngine
 
         public extern int renderQueue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        public static void SetGlobalColor(string propertyName, Color color) { SetGlobalColor(PropertyToID(propertyName), color); }
-        public static void SetGlobalColor(int nameID, Color color) { INTERNAL_CALL_SetGlobalColor(nameID, ref color); }
+        public static void SetGlobalColorByName(string propertyName, Color color) { SetGlobalColorById(PropertyToID(propertyName), color); }
+        public static void SetGlobalColorById(int nameID, Color color) { INTERNAL_CALL_SetGlobalColor(nameID, ref color); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalColor(int nameID, ref Color color);
 
-        public static void SetGlobalVector(string propertyName, Vector4 vec) { SetGlobalColor(propertyName, vec); }
-        public static void SetGlobalVector(int nameID, Vector4 vec) { SetGlobalColor(nameID, vec); }
+        public static void SetGlobalVectorByName(string propertyName, Vector4 vec) { SetGlobalColorByName(propertyName, vec); }
+        public static void SetGlobalVectorById(int nameID, Vector4 vec) { SetGlobalColorById(nameID, vec); }
 
-        public static void SetGlobalFloat(string propertyName, float value) { SetGlobalFloat(PropertyToID(propertyName), value); }
+        public static void SetGlobalFloatByName(string propertyName, float value) { SetGlobalFloat(PropertyToID(propertyName), value); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalFloat(int nameID, float value);
 
-        public static void SetGlobalInt(string propertyName, int value) { SetGlobalFloat(propertyName, (float)value); }
-        public static void SetGlobalInt(int nameID, int value) { SetGlobalFloat(nameID, (float)value); }
+        public static void SetGlobalIntByName(string propertyName, int value) { SetGlobalFloatByName(propertyName, (float)value); }
+        public static void SetGlobalIntById(int nameID, int value) { SetGlobalFloat(nameID, (float)value); }
 
-        public static void SetGlobalTexture(string propertyName, Texture tex) { SetGlobalTexture(PropertyToID(propertyName), tex); }
+        public static void SetGlobalTextureByName(string propertyName, Texture tex) { SetGlobalTexture(PropertyToID(propertyName), tex); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTexture(int nameID, Texture tex);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
 
-        public static void SetGlobalMatrix(string propertyName, Matrix4x4 mat) { SetGlobalMatrix(PropertyToID(propertyName), mat); }
-        public static void SetGlobalMatrix(int nameID, Matrix4x4 mat) { INTERNAL_CALL_SetGlobalMatrix(nameID, ref mat); }
+        public static void SetGlobalMatrixByName(string propertyName, Matrix4x4 mat) { SetGlobalMatrixById(PropertyToID(propertyName), mat); }
+        public static void SetGlobalMatrixById(int nameID, Matrix4x4 mat) { INTERNAL_CALL_SetGlobalMatrix(nameID, ref mat); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetGlobalMatrix(int nameID, ref Matrix4x4 mat);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetGlobalTexGenMode(string propertyName, int mode);

@@ -9,16 +9,16 @@ namespace QortaEngine.SocialPlatforms.GameCenter
     [StructLayout(LayoutKind.Sequential, Pack = 4)]
     internal struct GcAchievementData
     {
-        public string m_Identifier;
-        public double m_PercentCompleted;
-        public int m_Completed;
-        public int m_Hidden;
-        public int m_LastReportedDate;
+        public string identifier;
+        public double percentCompleted;
+        public int completed;
+        public int hidden;
+        public int lastReportedDate;
 
         public Achievement ToAchievement()
         {
-            return new Achievement(m_Identifier, m_PercentCompleted, m_Completed != 0, m_Hidden != 0,
-                                   GcScoreData.FromServiceSeconds(m_LastReportedDate));
+            return new Achievement(identifier, percentCompleted, completed != 0, hidden != 0,
+                                   GcScoreData.FromServiceSeconds(lastReportedDate));
         }
     }
 }

@@ -7,18 +7,18 @@ namespace QortaEngine.SocialPlatforms.GameCenter
     [StructLayout(LayoutKind.Sequential, Pack = 4)]
     internal struct GcAchievementDescriptionData
     {
-        public string m_Identifier;
-        public string m_Title;
-        public Texture2D m_Image;
-        public string m_AchievedDescription;
-        public string m_UnachievedDescription;
-        public int m_Hidden;
-        public int m_Points;
+        public string identifier;
+        public string title;
+        public Texture2D image;
+        public string achievedDescription;
+        public string unachievedDescription;
+        public int hidden;
+        public int points;
 
         public AchievementDescription ToAchievementDescription()
         {
-            return new AchievementDescription(m_Identifier, m_Title, m_Image, m_AchievedDescription, m_UnachievedDescription,
-                                              m_Hidden != 0, m_Points);
+            return new AchievementDescription(identifier, title, image, achievedDescription, unachievedDescription,
+                                              hidden != 0, points);
         }
     }
 }

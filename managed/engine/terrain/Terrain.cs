@@ -27,7 +27,7 @@ namespace QortaEngine
         [SerializeField] bool m_CollectDetailPatches = true;
         [NonSerialized] IntPtr m_TerrainInstance;
 
-        public IntPtr terrainInstance
+        public IntPtr TerrainInstance
         {
             get
             {
@@ -61,142 +61,142 @@ namespace QortaEngine
         {
             get
             {
-                if (!ReferenceEquals(Internal_GetTerrainData(this, terrainInstance), m_TerrainData))
-                    Internal_SetTerrainData(this, terrainInstance, m_TerrainData);
+                if (!ReferenceEquals(Internal_GetTerrainData(this, TerrainInstance), m_TerrainData))
+                    Internal_SetTerrainData(this, TerrainInstance, m_TerrainData);
                 return m_TerrainData;
             }
-            set { m_TerrainData = value; Internal_SetTerrainData(this, terrainInstance, value); }
+            set { m_TerrainData = value; Internal_SetTerrainData(this, TerrainInstance, value); }
         }
 
         public Material materialTemplate
         {
             get
             {
-                if (!ReferenceEquals(Internal_GetMaterialTemplate(this, terrainInstance), m_MaterialTemplate))
-                    Internal_SetMaterialTemplate(this, terrainInstance, m_MaterialTemplate);
+                if (!ReferenceEquals(Internal_GetMaterialTemplate(this, TerrainInstance), m_MaterialTemplate))
+                    Internal_SetMaterialTemplate(this, TerrainInstance, m_MaterialTemplate);
                 return m_MaterialTemplate;
             }
-            set { m_MaterialTemplate = value; Internal_SetMaterialTemplate(this, terrainInstance, value); }
+            set { m_MaterialTemplate = value; Internal_SetMaterialTemplate(this, TerrainInstance, value); }
         }
 
         public float treeDistance
         {
-            get { if (Internal_GetTreeDistance(this, terrainInstance) != m_TreeDistance) Internal_SetTreeDistance(this, terrainInstance, m_TreeDistance); return m_TreeDistance; }
-            set { m_TreeDistance = value; Internal_SetTreeDistance(this, terrainInstance, value); }
+            get { if (Internal_GetTreeDistance(this, TerrainInstance) != m_TreeDistance) Internal_SetTreeDistance(this, TerrainInstance, m_TreeDistance); return m_TreeDistance; }
+            set { m_TreeDistance = value; Internal_SetTreeDistance(this, TerrainInstance, value); }
         }
 
         public float treeBillboardDistance
         {
-            get { if (Internal_GetTreeBillboardDistance(this, terrainInstance) != m_TreeBillboardDistance) Internal_SetTreeBillboardDistance(this, terrainInstance, m_TreeBillboardDistance); return m_TreeBillboardDistance; }
-            set { m_TreeBillboardDistance = value; Internal_SetTreeBillboardDistance(this, terrainInstance, value); }
+            get { if (Internal_GetTreeBillboardDistance(this, TerrainInstance) != m_TreeBillboardDistance) Internal_SetTreeBillboardDistance(this, TerrainInstance, m_TreeBillboardDistance); return m_TreeBillboardDistance; }
+            set { m_TreeBillboardDistance = value; Internal_SetTreeBillboardDistance(this, TerrainInstance, value); }
         }
 
         public float treeCrossFadeLength
         {
-            get { if (Internal_GetTreeCrossFadeLength(this, terrainInstance) != m_TreeCrossFadeLength) Internal_SetTreeCrossFadeLength(this, terrainInstance, m_TreeCrossFadeLength); return m_TreeCrossFadeLength; }
-            set { m_TreeCrossFadeLength = value; Internal_SetTreeCrossFadeLength(this, terrainInstance, value); }
+            get { if (Internal_GetTreeCrossFadeLength(this, TerrainInstance) != m_TreeCrossFadeLength) Internal_SetTreeCrossFadeLength(this, TerrainInstance, m_TreeCrossFadeLength); return m_TreeCrossFadeLength; }
+            set { m_TreeCrossFadeLength = value; Internal_SetTreeCrossFadeLength(this, TerrainInstance, value); }
         }
 
         public int treeMaximumFullLODCount
         {
-            get { if (Internal_GetTreeMaximumFullLODCount(this, terrainInstance) != m_TreeMaximumFullLODCount) Internal_SetTreeMaximumFullLODCount(this, terrainInstance, m_TreeMaximumFullLODCount); return m_TreeMaximumFullLODCount; }
-            set { m_TreeMaximumFullLODCount = value; Internal_SetTreeMaximumFullLODCount(this, terrainInstance, value); }
+            get { if (Internal_GetTreeMaximumFullLODCount(this, TerrainInstance) != m_TreeMaximumFullLODCount) Internal_SetTreeMaximumFullLODCount(this, TerrainInstance, m_TreeMaximumFullLODCount); return m_TreeMaximumFullLODCount; }
+            set { m_TreeMaximumFullLODCount = value; Internal_SetTreeMaximumFullLODCount(this, TerrainInstance, value); }
         }
 
         public float detailObjectDistance
         {
-            get { if (Internal_GetDetailObjectDistance(this, terrainInstance) != m_DetailObjectDistance) Internal_SetDetailObjectDistance(this, terrainInstance, m_DetailObjectDistance); return m_DetailObjectDistance; }
-            set { m_DetailObjectDistance = value; Internal_SetDetailObjectDistance(this, terrainInstance, value); }
+            get { if (Internal_GetDetailObjectDistance(this, TerrainInstance) != m_DetailObjectDistance) Internal_SetDetailObjectDistance(this, TerrainInstance, m_DetailObjectDistance); return m_DetailObjectDistance; }
+            set { m_DetailObjectDistance = value; Internal_SetDetailObjectDistance(this, TerrainInstance, value); }
         }
 
         public float detailObjectDensity
         {
-            get { if (Internal_GetDetailObjectDensity(this, terrainInstance) != m_DetailObjectDensity) Internal_SetDetailObjectDensity(this, terrainInstance, m_DetailObjectDensity); return m_DetailObjectDensity; }
-            set { m_DetailObjectDensity = value; Internal_SetDetailObjectDensity(this, terrainInstance, value); }
+            get { if (Internal_GetDetailObjectDensity(this, TerrainInstance) != m_DetailObjectDensity) Internal_SetDetailObjectDensity(this, TerrainInstance, m_DetailObjectDensity); return m_DetailObjectDensity; }
+            set { m_DetailObjectDensity = value; Internal_SetDetailObjectDensity(this, TerrainInstance, value); }
         }
 
         public float heightmapPixelError
         {
-            get { if (Internal_GetHeightmapPixelError(this, terrainInstance) != m_HeightmapPixelError) Internal_SetHeightmapPixelError(this, terrainInstance, m_HeightmapPixelError); return m_HeightmapPixelError; }
-            set { m_HeightmapPixelError = value; Internal_SetHeightmapPixelError(this, terrainInstance, value); }
+            get { if (Internal_GetHeightmapPixelError(this, TerrainInstance) != m_HeightmapPixelError) Internal_SetHeightmapPixelError(this, TerrainInstance, m_HeightmapPixelError); return m_HeightmapPixelError; }
+            set { m_HeightmapPixelError = value; Internal_SetHeightmapPixelError(this, TerrainInstance, value); }
         }
 
         public int heightmapMaximumLOD
         {
-            get { if (Internal_GetHeightmapMaximumLOD(this, terrainInstance) != m_HeightmapMaximumLOD) Internal_SetHeightmapMaximumLOD(this, terrainInstance, m_HeightmapMaximumLOD); return m_HeightmapMaximumLOD; }
-            set { m_HeightmapMaximumLOD = value; Internal_SetHeightmapMaximumLOD(this, terrainInstance, value); }
+            get { if (Internal_GetHeightmapMaximumLOD(this, TerrainInstance) != m_HeightmapMaximumLOD) Internal_SetHeightmapMaximumLOD(this, TerrainInstance, m_HeightmapMaximumLOD); return m_HeightmapMaximumLOD; }
+            set { m_HeightmapMaximumLOD = value; Internal_SetHeightmapMaximumLOD(this, TerrainInstance, value); }
         }
 
         public float basemapDistance
         {
-            get { if (Internal_GetBasemapDistance(this, terrainInstance) != m_SplatMapDistance) Internal_SetBasemapDistance(this, terrainInstance, m_SplatMapDistance); return m_SplatMapDistance; }
-            set { m_SplatMapDistance = value; Internal_SetBasemapDistance(this, terrainInstance, value); }
+            get { if (Internal_GetBasemapDistance(this, TerrainInstance) != m_SplatMapDistance) Internal_SetBasemapDistance(this, TerrainInstance, m_SplatMapDistance); return m_SplatMapDistance; }
+            set { m_SplatMapDistance = value; Internal_SetBasemapDistance(this, TerrainInstance, value); }
         }
 
         public bool castShadows
         {
-            get { if (Internal_GetCastShadows(this, terrainInstance) != m_CastShadows) Internal_SetCastShadows(this, terrainInstance, m_CastShadows); return m_CastShadows; }
-            set { m_CastShadows = value; Internal_SetCastShadows(this, terrainInstance, value); }
+            get { if (Internal_GetCastShadows(this, TerrainInstance) != m_CastShadows) Internal_SetCastShadows(this, TerrainInstance, m_CastShadows); return m_CastShadows; }
+            set { m_CastShadows = value; Internal_SetCastShadows(this, TerrainInstance, value); }
         }
 
         public int lightmapIndex
         {
-            get { if (Internal_GetLightmapIndex(this, terrainInstance) != m_LightmapIndex) Internal_SetLightmapIndex(this, terrainInstance, m_LightmapIndex); return m_LightmapIndex; }
-            private set { m_LightmapIndex = value; Internal_SetLightmapIndex(this, terrainInstance, value); }
+            get { if (Internal_GetLightmapIndex(this, TerrainInstance) != m_LightmapIndex) Internal_SetLightmapIndex(this, TerrainInstance, m_LightmapIndex); return m_LightmapIndex; }
+            private set { m_LightmapIndex = value; Internal_SetLightmapIndex(this, TerrainInstance, value); }
         }
 
         public int lightmapSize
         {
-            get { if (Internal_GetLightmapSize(this, terrainInstance) != m_LightmapSize) Internal_SetLightmapSize(this, terrainInstance, m_LightmapSize); return m_LightmapSize; }
-            set { m_LightmapSize = value; Internal_SetLightmapSize(this, terrainInstance, value); }
+            get { if (Internal_GetLightmapSize(this, TerrainInstance) != m_LightmapSize) Internal_SetLightmapSize(this, TerrainInstance, m_LightmapSize); return m_LightmapSize; }
+            set { m_LightmapSize = value; Internal_SetLightmapSize(this, TerrainInstance, value); }
         }
 
         public bool drawTreesAndFoliage
         {
-            get { if (Internal_GetDrawTreesAndFoliage(this, terrainInstance) != m_DrawTreesAndFoliage) Internal_SetDrawTreesAndFoliage(this, terrainInstance, m_DrawTreesAndFoliage); return m_DrawTreesAndFoliage; }
-            set { m_DrawTreesAndFoliage = value; Internal_SetDrawTreesAndFoliage(this, terrainInstance, value); }
+            get { if (Internal_GetDrawTreesAndFoliage(this, TerrainInstance) != m_DrawTreesAndFoliage) Internal_SetDrawTreesAndFoliage(this, TerrainInstance, m_DrawTreesAndFoliage); return m_DrawTreesAndFoliage; }
+            set { m_DrawTreesAndFoliage = value; Internal_SetDrawTreesAndFoliage(this, TerrainInstance, value); }
         }
 
         public bool collectDetailPatches
         {
-            get { if (Internal_GetCollectDetailPatches(this, terrainInstance) != m_CollectDetailPatches) Internal_SetCollectDetailPatches(this, terrainInstance, m_CollectDetailPatches); return m_CollectDetailPatches; }
-            set { m_CollectDetailPatches = value; Internal_SetCollectDetailPatches(this, terrainInstance, value); }
+            get { if (Internal_GetCollectDetailPatches(this, TerrainInstance) != m_CollectDetailPatches) Internal_SetCollectDetailPatches(this, TerrainInstance, m_CollectDetailPatches); return m_CollectDetailPatches; }
+            set { m_CollectDetailPatches = value; Internal_SetCollectDetailPatches(this, TerrainInstance, value); }
         }
 
         public int editorRenderFlags
         {
-            get { return GetEditorRenderFlags(this, terrainInstance); }
-            set { SetEditorRenderFlags(this, terrainInstance, value); }
+            get { return GetEditorRenderFlags(this, TerrainInstance); }
+            set { SetEditorRenderFlags(this, TerrainInstance, value); }
         }
 
         internal void SetLightmapIndex(int value) { lightmapIndex = value; }
         internal void ShiftLightmapIndex(int offset) { lightmapIndex = lightmapIndex + offset; }
 
-        public float SampleHeight(Vector3 worldPosition) { return INTERNAL_CALL_Internal_SampleHeight(this, terrainInstance, ref worldPosition); }
-        public void ApplyDelayedHeightmapModification() { Internal_ApplyDelayedHeightmapModification(this, terrainInstance); }
-        public void AddTreeInstance(TreeInstance instance) { INTERNAL_CALL_Internal_AddTreeInstance(this, terrainInstance, ref instance); }
+        public float SampleHeight(Vector3 worldPosition) { return INTERNAL_CALL_Internal_SampleHeight(this, TerrainInstance, ref worldPosition); }
+        public void ApplyDelayedHeightmapModification() { Internal_ApplyDelayedHeightmapModification(this, TerrainInstance); }
+        public void AddTreeInstance(TreeInstance instance) { INTERNAL_CALL_Internal_AddTreeInstance(this, TerrainInstance, ref instance); }
 
         public void SetNeighbors(Terrain left, Terrain top, Terrain right, Terrain bottom)
         {
-            Internal_SetNeighbors(this, terrainInstance, HandleOf(left), HandleOf(top), HandleOf(right), HandleOf(bottom));
+            Internal_SetNeighbors(this, TerrainInstance, HandleOf(left), HandleOf(top), HandleOf(right), HandleOf(bottom));
         }
 
         // A destroyed or missing neighbour is no neighbour.
-        static IntPtr HandleOf(Terrain terrain) { return terrain != null ? terrain.terrainInstance : IntPtr.Zero; }
+        static IntPtr HandleOf(Terrain terrain) { return terrain != null ? terrain.TerrainInstance : IntPtr.Zero; }
 
         public Vector3 GetPosition()
         {
             Vector3 position;
-            Internal_GetPosition(this, terrainInstance, out position);
+            Internal_GetPosition(this, TerrainInstance, out position);
             return position;
         }
 
-        public void Flush() { Internal_Flush(this, terrainInstance); }
-        internal void RemoveTrees(Vector2 position, float radius, int prototypeIndex) { INTERNAL_CALL_Internal_RemoveTrees(this, terrainInstance, ref position, radius, prototypeIndex); }
+        public void Flush() { Internal_Flush(this, TerrainInstance); }
+        internal void RemoveTrees(Vector2 position, float radius, int prototypeIndex) { INTERNAL_CALL_Internal_RemoveTrees(this, TerrainInstance, ref position, radius, prototypeIndex); }
 
-        void OnTerrainChanged(TerrainChangedFlags flags) { Internal_OnTerrainChanged(this, terrainInstance, (int)flags); }
-        void OnEnable() { Internal_OnEnable(this, terrainInstance); }
-        void OnDisable() { Internal_OnDisable(this, terrainInstance); }
+        void OnTerrainChanged(TerrainChangedFlags flags) { Internal_OnTerrainChanged(this, TerrainInstance, (int)flags); }
+        void OnEnable() { Internal_OnEnable(this, TerrainInstance); }
+        void OnDisable() { Internal_OnDisable(this, TerrainInstance); }
 
         void OnDestroy()
         {

@@ -292,7 +292,7 @@ public class UITextEntry : MonoBehaviour
             return;
         string candidate = Unescape(currentValue);
         currentValue = string.Empty;
-        value = PlayerPrefs.HasKey(prefsKey) ? PlayerPrefs.GetString(prefsKey) : candidate;
+        value = PlayerPrefs.HasKey(prefsKey) ? PlayerPrefs.GetStringOrEmpty(prefsKey) : candidate;
     }
 
     // ---- engine messages

@@ -310,11 +310,11 @@ namespace QortaEngine.UI
             if (animator == null || !animator.enabled || !animator.isActiveAndEnabled ||
                 animator.runtimeAnimatorController == null || string.IsNullOrEmpty(trigger))
                 return;
-            animator.ResetTrigger(m_TriggerNames.idleTrigger);
-            animator.ResetTrigger(m_TriggerNames.heldTrigger);
-            animator.ResetTrigger(m_TriggerNames.hoveredTrigger);
-            animator.ResetTrigger(m_TriggerNames.unavailableTrigger);
-            animator.SetTrigger(trigger);
+            animator.ResetTriggerByName(m_TriggerNames.idleTrigger);
+            animator.ResetTriggerByName(m_TriggerNames.heldTrigger);
+            animator.ResetTriggerByName(m_TriggerNames.hoveredTrigger);
+            animator.ResetTriggerByName(m_TriggerNames.unavailableTrigger);
+            animator.SetTriggerByName(trigger);
         }
 
         // Directional neighbours.

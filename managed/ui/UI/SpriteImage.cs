@@ -203,7 +203,7 @@ namespace QortaEngine.UI
                 return 0f;
             if (m_DrawMode == SpriteDrawMode.NineSlice || m_DrawMode == SpriteDrawMode.Tile)
             {
-                Vector2 min = DataUtility.GetMinSize(sprite);
+                Vector2 min = DataUtility.MinimumSize(sprite);
                 return (axis == 0 ? min.x : min.y) / GetSpritePixelScale();
             }
             Rect r = sprite.rect;

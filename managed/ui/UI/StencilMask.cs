@@ -61,8 +61,8 @@ namespace QortaEngine.UI
             copy.name = "Mask (" + baseMaterial.name + StencilMaterialCache.kVariantSuffix;
             copy.hideFlags = HideFlags.HideAndDontSave;
             m_MaskMaterial = copy;
-            if (copy.HasProperty(kColorMaskProperty))
-                copy.SetInt(kColorMaskProperty, m_DrawMaskGraphic ? kWriteAllChannels : 0);
+            if (copy.HasPropertyByName(kColorMaskProperty))
+                copy.SetIntByName(kColorMaskProperty, m_DrawMaskGraphic ? kWriteAllChannels : 0);
             else
                 Debug.LogLevel1WithContext(StencilMaterialCache.kMissingPropertyWarning + baseMaterial + StencilMaterialCache.kMissingPropertyEnd,
                                  baseMaterial);

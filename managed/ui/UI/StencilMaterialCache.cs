@@ -28,7 +28,7 @@ namespace QortaEngine.UI
         {
             if (stencilValue <= 0 || baseMaterial == null)
                 return null;
-            if (!baseMaterial.HasProperty(kStencilProperty))
+            if (!baseMaterial.HasPropertyByName(kStencilProperty))
             {
                 Debug.LogLevel1WithContext(kMissingPropertyWarning + baseMaterial.name + kMissingPropertyEnd, baseMaterial);
                 return null;
@@ -49,9 +49,9 @@ namespace QortaEngine.UI
             made.variant.name = "Stencil " + stencilValue + " (" + baseMaterial.name + kVariantSuffix;
             made.variant.hideFlags = HideFlags.HideAndDontSave;
             made.stencilValue = stencilValue;
-            if (baseMaterial.HasProperty(kStencilCompareProperty))
-                made.variant.SetInt(kStencilCompareProperty, kCompareEqual);
-            made.variant.SetInt(kStencilProperty, stencilValue);
+            if (baseMaterial.HasPropertyByName(kStencilCompareProperty))
+                made.variant.SetIntByName(kStencilCompareProperty, kCompareEqual);
+            made.variant.SetIntByName(kStencilProperty, stencilValue);
             s_Entries.Add(made);
             return made.variant;
         }

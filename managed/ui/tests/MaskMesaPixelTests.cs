@@ -82,8 +82,8 @@ namespace QortaEngine.UI.Tests
             // which changes every rect; the second rebuilds the graphics for them.
             TestEngine.Frames(2);
             camera.Render();
-            Assert.AreEqual(3, (int)grandchild.GetMaterial().GetFloat(StencilMaterialCache.kStencilProperty));
-            Assert.AreEqual(7, (int)deepest.GetMaterial().GetFloat(StencilMaterialCache.kStencilProperty));
+            Assert.AreEqual(3, (int)grandchild.GetMaterial().GetFloatByName(StencilMaterialCache.kStencilProperty));
+            Assert.AreEqual(7, (int)deepest.GetMaterial().GetFloatByName(StencilMaterialCache.kStencilProperty));
             byte[] pixels = TestEngine.ReadTexturePixels(target);
             Assert.IsNotNull(pixels);
 

@@ -35,7 +35,7 @@ namespace QortaEngine.UI.Tests
 
         const string kPlainShader = "Shader \"Test/Plain\" { Properties { _Color (\"Main Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { ZWrite Off } } }";
 
-        static int StencilOf(Material material) { return (int)material.GetFloat(StencilMaterialCache.kStencilProperty); }
+        static int StencilOf(Material material) { return (int)material.GetFloatByName(StencilMaterialCache.kStencilProperty); }
 
         [Test]
         public void ReferenceValuesHaveOneBitALevelUpToEight()
@@ -49,7 +49,7 @@ namespace QortaEngine.UI.Tests
                 Material material = graphic.GetMaterial();
                 Assert.AreNotSame(graphic.GetDefaultMaterial(), material, c.levels + " levels");
                 Assert.AreEqual(c.reference, StencilOf(material), c.levels + " levels");
-                Assert.AreEqual(3, (int)material.GetFloat(StencilMaterialCache.kStencilCompareProperty));
+                Assert.AreEqual(3, (int)material.GetFloatByName(StencilMaterialCache.kStencilCompareProperty));
                 scene.TearDown();
                 scene = new GraphicScene();
             }
@@ -106,10 +106,10 @@ namespace QortaEngine.UI.Tests
             UnderMasks(1, out mask);
             Material baseMaterial = Canvas.GetDefaultCanvasMaterial();
             Material copy = mask.FilterMaterial(baseMaterial);
-            Assert.AreEqual(15, (int)copy.GetFloat(StencilMask.kColorMaskProperty));
+            Assert.AreEqual(15, (int)copy.GetFloatByName(StencilMask.kColorMaskProperty));
             mask.drawMaskGraphic = false;
             Material hidden = mask.FilterMaterial(baseMaterial);
-            Assert.AreEqual(0, (int)hidden.GetFloat(StencilMask.kColorMaskProperty));
+            Assert.AreEqual(0, (int)hidden.GetFloatByName(StencilMask.kColorMaskProperty));
             TestEngine.Frames(1);
             Assert.IsTrue(copy == null, "the previous copy is destroyed, at the frame's end");
             Assert.IsTrue(mask.graphic.GetCanvasRenderer().isMask);

@@ -135,13 +135,13 @@ namespace QortaEngine.UI.Tests
                 control.triggerNames = names;
                 control.transitionKind = TransitionKind.AnimatorTrigger;
                 control.PresentState(InteractionState.Held, true);
-                Assert.IsTrue(animator.GetBool("Straighten"), "the held state's trigger");
+                Assert.IsTrue(animator.ReadBoolParameter("Straighten"), "the held state's trigger");
                 control.PresentState(InteractionState.Idle, true);
-                Assert.IsFalse(animator.GetBool("Straighten"), "reset for the idle state's");
+                Assert.IsFalse(animator.ReadBoolParameter("Straighten"), "reset for the idle state's");
                 animator.enabled = false;
                 control.PresentState(InteractionState.Held, true);
                 animator.enabled = true;
-                Assert.IsFalse(animator.GetBool("Straighten"), "a disabled animator hears nothing");
+                Assert.IsFalse(animator.ReadBoolParameter("Straighten"), "a disabled animator hears nothing");
             }
             finally
             {

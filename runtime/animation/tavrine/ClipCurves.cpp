@@ -42,15 +42,10 @@ void Rewind(StreamedClipCache& cache)
 }
 
 // Consumes the blocks at or before t. A time earlier than the cached one (or
-// not a number) starts again from the first block.
-void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCache& cache)
+// not a number) starts again from the first block. The caller has taken the
+// usual step of forward play, a time within the current keys.
+__attribute__((noinline)) void WalkStreamedCache(const StreamedClip& streamed, float t, StreamedClipCache& cache)
 {
-    // (forward within the current keys, the usual step of forward play)
-    if (t >= cache.m_Time && t < cache.m_NextBlockTime)
-    {
-        cache.m_Time = t;
-        return;
-    }
     if (t == cache.m_Time)
         return;
     if (!(t >= cache.m_Time))
@@ -93,6 +88,14 @@ void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCach
     }
 }
 
+// (the forward step within the current keys is inline: every leaf takes it every frame)
+inline void UpdateStreamedCache(const StreamedClip& streamed, float t, StreamedClipCache& cache)
+{
+    if (t >= cache.m_Time && t < cache.m_NextBlockTime)
+        cache.m_Time = t;
+    else
+        WalkStreamedCache(streamed, t, cache);
+}
 
 // The time streamed curves are read at: a time before the first block (or
 // not a number) holds the first block's keys, where no key would apply yet.
@@ -207,9 +210,10 @@ uint32_t ClipCurveCount(const Clip& clip)
 
 void BeginClipReader(const Clip& clip, float time, ClipMemory& memory, uint32_t room, ClipReader& reader)
 {
-    reader = ClipReader();
+    // (every field is set once: no zero fill first)
     reader.time = StreamedReadTime(clip.m_StreamedClip, time);
     reader.streamedCount = std::min(memory.m_StreamedCache.m_CurveCount, room);
+    reader.keys = nullptr;
     if (reader.streamedCount != 0)
     {
         UpdateStreamedCache(clip.m_StreamedClip, reader.time, memory.m_StreamedCache);
@@ -220,6 +224,8 @@ void BeginClipReader(const Clip& clip, float time, ClipMemory& memory, uint32_t 
     reader.dense = &dense;
     reader.denseCount = std::min(dense.m_CurveCount, room);
     reader.denseFrames = reader.denseCount != 0 && dense.m_FrameCount > 0;
+    reader.first = reader.second = 0;
+    reader.fraction = 0.0f;
     if (reader.denseFrames)
         DenseFrames(dense, time, reader.first, reader.second, reader.fraction);
     room -= reader.denseCount;

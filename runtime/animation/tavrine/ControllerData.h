@@ -155,14 +155,18 @@ struct ControllerWorkspace
     uint32_t m_PlanFloatStride = 0;
     uint32_t m_PlanFirstMaskOnes = 0; // leading float bytes of layer 0's mask that are 1
     // Whether the output (or the layer array) and the defaults are long
-    // enough for the straight reads, and whether the layer array can be
-    // blended straight into the output: taken at the first frame for the
-    // output and defaults arrays it was given and used while they are the
-    // ones (the animator makes and drops them with the workspace).
+    // enough for the straight reads, whether the layer mask has float bytes
+    // only, as many as the output (or the layer array) has floats, and the
+    // values no vector groups, and whether the layer array can be blended
+    // straight into the output: taken at the first frame for the output and
+    // defaults arrays it was given and used while they are the ones (the
+    // animator makes and drops them with the workspace).
     const ValueArray* m_PlanOutput = nullptr;
     const ValueArray* m_PlanDefaults = nullptr;
     bool m_PlanDirectFirst = false;
     bool m_PlanDirectLater = false;
+    bool m_PlanFloatMaskFirst = false;
+    bool m_PlanFloatMaskLater = false;
     bool m_PlanIntoOutput = false;
     // The controller's machines and the layers that time them, taken from
     // the controller the workspace was made for and used only with it (a

@@ -262,6 +262,16 @@ bool LayerArrayBlendsIntoOutput(const ControllerWorkspace& w, const ValueArray& 
            w.m_UnwrittenMask->m_FloatValues.size() >= out.m_FloatValues.size();
 }
 
+// The mask's bytes are the float bytes of `out`, which has floats only: a
+// read that sets every float byte leaves nothing of the mask as it was.
+bool MaskIsFloatsOf(const ValueArrayMask& mask, const ValueArray& out)
+{
+    return mask.m_IntValues.size() == 0 && mask.m_PositionValues.size() == 0 &&
+           mask.m_QuaternionValues.size() == 0 && mask.m_ScaleValues.size() == 0 &&
+           mask.m_FloatValues.size() == out.m_FloatValues.size() && out.m_PositionValues.size() == 0 &&
+           out.m_QuaternionValues.size() == 0 && out.m_ScaleValues.size() == 0;
+}
+
 // The size facts above depend on the arrays only: taken once for an output and defaults pair.
 void PlanArrayFacts(ControllerWorkspace& w, const ValueArray& out, const ValueArray& defaults)
 {
@@ -269,6 +279,8 @@ void PlanArrayFacts(ControllerWorkspace& w, const ValueArray& out, const ValueAr
         return;
     w.m_PlanDirectFirst = ArraysAllowDirect(out, defaults, *w.m_LayerMask);
     w.m_PlanDirectLater = w.m_LayerValues != nullptr && ArraysAllowDirect(*w.m_LayerValues, defaults, *w.m_LayerMask);
+    w.m_PlanFloatMaskFirst = MaskIsFloatsOf(*w.m_LayerMask, out);
+    w.m_PlanFloatMaskLater = w.m_LayerValues != nullptr && MaskIsFloatsOf(*w.m_LayerMask, *w.m_LayerValues);
     w.m_PlanIntoOutput = w.m_LayerValues != nullptr && LayerArrayBlendsIntoOutput(w, out);
     w.m_PlanOutput = &out;
     w.m_PlanDefaults = &defaults;
@@ -517,8 +529,11 @@ bool LeavesShareMemory(const DirectLeaf* leaves, uint32_t count)
 // are begun at a time and their floats go in one pass.
 // Returns the float count the first pair's straight read bound whole when
 // there are no vector groups (every float bound, nothing else), else 0.
+// The mask is cleared before the first write to it, unless the first pair's
+// straight read sets every byte of it (`floatMask`: the mask's bytes are the
+// floats of `out`, which has floats only).
 uint32_t SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float* weights, uint32_t room,
-                          const ValueArray& defaults, ValueArray& out, ValueArrayMask& bound)
+                          const ValueArray& defaults, ValueArray& out, ValueArrayMask& bound, bool floatMask)
 {
     uint32_t boundFloats = 0;
     const float* fallback = defaults.m_FloatValues.begin();
@@ -528,6 +543,9 @@ uint32_t SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float*
     // (values of floats only, the usual generic kind, have no vector groups to pass)
     const bool vectors = out.m_PositionValues.size() != 0 || out.m_QuaternionValues.size() != 0 ||
                          out.m_ScaleValues.size() != 0;
+    bool cleared = vectors || !floatMask;
+    if (cleared)
+        ValueArrayMask::Fill(bound, 0);
     for (uint32_t k = 0; k < count; k += 2)
     {
         const bool pair = k + 1 < count;
@@ -550,6 +568,10 @@ uint32_t SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float*
             const FloatLeaf both[2] = { { &readers[0], first, weights[k] }, { &readers[1], second, weights[k + 1] } };
             const bool straight = leaves[k].straightFloats >= n && leaves[k + 1].straightFloats >= n &&
                                   readers[0].streamedCount >= n && readers[1].streamedCount >= n;
+            // (a straight first pair sets every float byte, all the mask has)
+            if (!cleared && !straight)
+                ValueArrayMask::Fill(bound, 0);
+            cleared = true;
             if (straight && k == 0)
             {
                 ReadStraightFloatLeaves<LeafWrite::kFirst, 2>(both, to, any, n);
@@ -563,6 +585,9 @@ uint32_t SumLeavesInPairs(const DirectLeaf* leaves, uint32_t count, const float*
                 ReadFloatLeaves<LeafWrite::kAdd, 2>(both, room, fallback, to, any, n);
             continue;
         }
+        if (!cleared)
+            ValueArrayMask::Fill(bound, 0);
+        cleared = true;
         for (uint32_t j = 0; j < (pair ? 2u : 1u); ++j)
         {
             const int16_t* map = leaves[k + j].setClip->m_FloatCurves;
@@ -793,25 +818,31 @@ void BlendLeafIntoOutput(LayerContext& c, const DirectLeaf& leaf)
 }
 
 // (out of line: inlined into the layer loop, it made the frame slower)
+// The layer mask is gathered from nothing: cleared first, unless a leaf
+// pair's read sets each of its bytes.
 __attribute__((noinline)) const ValueArray& BlendLeavesDirectly(LayerContext& c, const DirectLeaf* leaves, uint32_t count,
                                                                 bool& direct)
 {
     using namespace math;
     LeafBlendSlots& slots = *c.workspace.m_LeafSlots;
     const ValueArray& defaults = *c.bindings.m_DefaultValues;
+    ValueArrayMask& bound = *c.workspace.m_LayerMask;
     direct = false;
+    const bool copy = OneFullSlot(slots);
+    const bool inPairs = !copy && count >= 2 && !LeavesShareMemory(leaves, count);
+    if (!inPairs)
+        ValueArrayMask::Fill(bound, 0);
     if (count == 0)
         return defaults;
     direct = c.layerIndex == 0;
     ValueArray& out = direct ? *c.output.m_DynamicValuesOutput : *c.workspace.m_LayerValues;
-    ValueArrayMask& bound = *c.workspace.m_LayerMask;
     const uint32_t room = c.clips.m_ClipOutput->m_Count;
-    const bool copy = OneFullSlot(slots);
     float sum = 0.0f;
-    const bool inPairs = !copy && count >= 2 && !LeavesShareMemory(leaves, count);
     if (inPairs)
     {
-        const uint32_t boundFloats = SumLeavesInPairs(leaves, count, slots.m_Weights, room, defaults, out, bound);
+        const bool floatMask = direct ? c.workspace.m_PlanFloatMaskFirst : c.workspace.m_PlanFloatMaskLater;
+        const uint32_t boundFloats =
+            SumLeavesInPairs(leaves, count, slots.m_Weights, room, defaults, out, bound, floatMask);
         if (direct)
             c.boundFloats = boundFloats;
         for (uint32_t k = 0; k < count; ++k)
@@ -973,7 +1004,6 @@ __attribute__((noinline)) uint32_t EvaluateLayer(LayerContext& c, bool& direct, 
     const bool interrupted = machineMemory.m_InInterruptedTransition;
     const bool nextHas = machineOutput.m_Next.m_MotionSetArray[set].m_Count != 0;
     const bool currentHas = machineOutput.m_Current.m_MotionSetArray[set].m_Count != 0;
-    bool maskCleared = false;
     // Leaves read straight into the blend when nothing needs their own values.
     if (!(interrupted && slots.m_Capacity != 0) && DirectLeavesAllowed(c))
     {
@@ -990,9 +1020,7 @@ __attribute__((noinline)) uint32_t EvaluateLayer(LayerContext& c, bool& direct, 
             result = c.bindings.m_DefaultValues;
             return slots.m_Count;
         }
-        // (every other way gathers the layer's mask from nothing)
-        ValueArrayMask::Fill(*w.m_LayerMask, 0);
-        maskCleared = true;
+        // (every other way gathers the layer's mask from nothing: the leaf blend clears it itself)
         if (allowed)
         {
             result = &BlendLeavesDirectly(c, leaves, leafCount, direct);
@@ -1004,8 +1032,7 @@ __attribute__((noinline)) uint32_t EvaluateLayer(LayerContext& c, bool& direct, 
         slots.m_Count = 0;
         w.m_ClipInfoCount = infoCount;
     }
-    if (!maskCleared)
-        ValueArrayMask::Fill(*w.m_LayerMask, 0);
+    ValueArrayMask::Fill(*w.m_LayerMask, 0);
     if (interrupted && slots.m_Capacity != 0)
     {
         c.slot0InOutput = false;
@@ -1389,8 +1416,13 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
         return;
     ControllerMemory& controllerMemory = *memory.m_ControllerMemory;
     ControllerWorkspace& w = *workspace.m_ControllerWorkspace;
-    if (w.m_TriggerConsumed != nullptr)
-        std::memset(w.m_TriggerConsumed, 0, w.m_TriggerCount);
+    // (the usual one entry of these is cleared without the library call)
+    if (w.m_TriggerConsumed != nullptr && w.m_TriggerCount != 0)
+    {
+        w.m_TriggerConsumed[0] = 0;
+        if (w.m_TriggerCount > 1)
+            std::memset(w.m_TriggerConsumed + 1, 0, w.m_TriggerCount - 1);
+    }
     workspace.m_IKOnFeet = 0;
     ValueArray* parameters = controllerMemory.m_Values.Get();
     // (counts and arrays are read once: the stores below may alias them for the compiler)
@@ -1407,7 +1439,9 @@ void EvaluateStateMachines(const ControllerConstant* controller, const AvatarInp
     for (uint32_t i = 0; i < machineCount; ++i)
     {
         StateMachineInput machineInput;
-        for (uint32_t m = 0; m < motionSetCount; ++m)
+        if (motionSetCount != 0)
+            timingWeights[0] = 0.0f;
+        for (uint32_t m = 1; m < motionSetCount; ++m)
             timingWeights[m] = 0.0f;
         const auto timeBy = [&](uint32_t j, uint32_t set, bool affectsTiming) {
             if (set == 0)

@@ -246,15 +246,15 @@ float EvaluateStateMotions(const StateConstant& state, StateMotionOutput& result
     return duration;
 }
 
-// Fills the state's record and returns its duration in seconds. A state of
-// speed 0 stays where it is; a duration that is not finite keeps the last one
-// that was.
-float EvaluateState(const StateConstant& state, uint32_t stateIndex, const StateMachineInput& input,
+// Fills the state's record, whose counts the machine's step has set to 0
+// for its sets, and returns its duration in seconds. A state of speed 0
+// stays where it is; a duration that is not finite keeps the last one that was.
+// (inline: the current state's step runs in every machine every update, and
+// its record picks the current state's fields without a test)
+inline __attribute__((always_inline)) float EvaluateState(const StateConstant& state, uint32_t stateIndex, const StateMachineInput& input,
                     StateMachineMemory& memory, StateMotionOutput& result, StateMachineWorkspace& workspace,
                     bool current, uint32_t motionSetCount, const AnimationSet* clipContext, bool planned)
 {
-    for (uint32_t i = 0; i < motionSetCount; ++i)
-        result.m_MotionSetArray[i].m_Count = 0;
     result.m_IKOnFeet = state.m_IKOnFeet;
     const size_t row = (size_t)stateIndex * workspace.m_PlanSetCount;
     const float motion = EvaluateStateMotions(state, result, workspace, input, 1.0f, motionSetCount, clipContext,

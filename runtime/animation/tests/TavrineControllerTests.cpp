@@ -700,6 +700,41 @@ TEST(TavrineController, AFirstLayerReadWholeLeavesOutOnlyWhatItsMaskNowLeavesOut
     }
 }
 
+TEST(TavrineController, ALeafPairLeavingAValueUnboundLeavesItOutOfTheMaskAfterAStraightPair)
+{
+    // Layer 0's tree: clips 0 and 1 bind every value (their pair reads
+    // straight and sets every mask byte), clips 2 and 3 leave value 5
+    // unbound. After frames of the straight pair, the pair of clips 2 and 3
+    // leaves value 5 out of the layer's mask and gives it the default.
+    const uint32_t kValues = 8, kUnbound = 5;
+    memory::ChainedAllocator allocator(1 << 18);
+    controllertest::Controller controller = controllertest::Build({ 4, kValues, -1 }, allocator);
+    for (uint32_t v = 0; v < kValues; ++v)
+        controller.animatedDefaults->m_FloatValues[v] = 100.0f + v;
+    for (uint32_t k = 2; k < 4; ++k)
+        controller.set->m_ClipArray[k].m_FloatCurves[kUnbound] = -1;
+    controllertest::Animator animator;
+    ASSERT_TRUE(animator.Create(controller, nullptr, allocator));
+    const ValueArrayMask& layerMask = *animator.workspace->m_ControllerWorkspace->m_LayerMask;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        animator.ControllerState().m_Values->m_FloatValues[0] = 0.5f;
+        animator.Frame(1.0f / 30.0f);
+    }
+    for (uint32_t v = 0; v < kValues; ++v)
+        EXPECT_EQ(layerMask.m_FloatValues[v], 1) << "straight pair, value " << v;
+    for (float p : { 2.5f, 2.25f })
+    {
+        animator.ControllerState().m_Values->m_FloatValues[0] = p;
+        animator.Frame(1.0f / 30.0f);
+        for (uint32_t v = 0; v < kValues; ++v)
+            EXPECT_EQ(layerMask.m_FloatValues[v], v == kUnbound ? 0 : 1) << "at " << p << ", value " << v;
+        EXPECT_EQ(ValueAt(animator, kUnbound), 100.0f + kUnbound) << "at " << p;
+        EXPECT_NE(ValueAt(animator, 0), 100.0f) << "at " << p;
+    }
+    animator.Destroy(allocator);
+}
+
 TEST(TavrineController, RecordsGivenShorterDefaultsReadNothingPastThem)
 {
     // What the workspace found of the first defaults it read with (long

@@ -10,9 +10,11 @@
 #include "platform/ios/DeviceUserDefaults.h"
 #include "testing/ChildTestProcess.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 TEST(DeviceInfo, MonotonicSecondsNeverGoBack)
@@ -35,7 +37,14 @@ TEST(DeviceInfo, ProcessorCountIsPositive)
 TEST(DeviceInfo, ProcessorCountIsWhatTheProcessMayRunOn)
 {
     cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    if (sched_getaffinity(0, sizeof(before), &before) != 0)
+    {
+        // A kernel that numbers more processors than a cpu_set_t holds
+        // refuses the set: the count is then the processors online.
+        ASSERT_EQ(errno, EINVAL);
+        EXPECT_EQ(ProcessorCount(), (int)sysconf(_SC_NPROCESSORS_ONLN));
+        return;
+    }
     EXPECT_EQ(ProcessorCount(), CPU_COUNT(&before));
     int first = 0;
     while (!CPU_ISSET(first, &before))

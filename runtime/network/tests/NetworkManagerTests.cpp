@@ -141,6 +141,15 @@ protected:
         return raw.Send(bytes.data(), uint32_t(bytes.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
                         Loopback(port), false);
     }
+    // Sends from a raw peer that `to` connected to (a facilitator): the kit
+    // refuses a send until that side of the connection is up, which is when
+    // the connecting peer's answer to its challenge arrives, on the kit's
+    // thread and in its own time; a manager's connect call only starts it.
+    bool SendOnceConnected(qnet::Peer& raw, const qnet::BitStream& message, const qnet::SystemAddress& to)
+    {
+        return RunUntil([&] { return raw.IsConnected(to); }) &&
+               raw.Send(message, qnet::kHighPriority, qnet::kReliableOrdered, 0, to, false);
+    }
     // The next packet of the raw peer with that first byte.
     std::vector<uint8_t> Take(qnet::Peer& raw, uint8_t id)
     {
@@ -706,7 +715,7 @@ TEST_F(NetworkManagerTest, GuidConnectThroughAFacilitatorThatLaterLeaves)
         out.Write<uint64_t>(guid);
         out.Write(other);
         out.Write<uint8_t>(asked ? 1 : 0);
-        return facilitator.Send(out, qnet::kHighPriority, qnet::kReliableOrdered, 0, to, false);
+        return SendOnceConnected(facilitator, out, to);
     };
     ASSERT_TRUE(introduce(clientAddress, server.GetPeer().GetGuid().g, serverAddress, true));
     ASSERT_TRUE(introduce(serverAddress, client.GetPeer().GetGuid().g, clientAddress, false));
@@ -728,8 +737,7 @@ TEST_F(NetworkManagerTest, GuidConnectThroughAFacilitatorThatLaterLeaves)
     qnet::BitStream missing;
     missing.Write<uint8_t>(qnet::kIdNatTargetNotConnected);
     missing.Write<uint64_t>(77);
-    ASSERT_TRUE(facilitator.Send(missing, qnet::kHighPriority, qnet::kReliableOrdered, 0,
-                                 Loopback(uint16_t(lost.GetLocalPort())), false));
+    ASSERT_TRUE(SendOnceConnected(facilitator, missing, Loopback(uint16_t(lost.GetLocalPort()))));
     ASSERT_TRUE(RunUntil([] { return Happened("lost", "OnFailedToConnect", 69); }));
     EXPECT_TRUE(Logged("NAT target 77 not connected to NAT facilitator"));
 

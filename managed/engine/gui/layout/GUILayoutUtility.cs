@@ -330,7 +330,7 @@ namespace QortaEngine
             if (style == null)
             {
                 // Only the layout event reads the style.
-                GUIUtility.CheckOnGUI();
+                GUIUtility.RequireInsideGUI();
                 now = Event.current.type;
                 if (now == GUIEventKind.LayoutPass)
                     throw new NullReferenceException("A laid-out control was given no style.");
@@ -340,7 +340,7 @@ namespace QortaEngine
             {
                 // The pass check, the event's type and the content's size in
                 // one engine call: what a laid-out control asks on every event.
-                wraps = style.heightDependsOnWidth;
+                wraps = style.HeightDependsOnWidth;
                 now = (GUIEventKind)Internal_BeginReserve(Event.current, style.m_Ptr, content, !wraps, out size);
             }
             switch (now)

@@ -230,7 +230,7 @@ public static class TolqStorage
             return;
         string text = PlayerPrefs.GetString(from.relativePath, "");
         PlayerPrefs.DeleteKey(from.relativePath);
-        PlayerPrefs.SetString(to.relativePath, text);
+        PlayerPrefs.SetStringOrThrow(to.relativePath, text);
         TolqTagCache.Remove(from.absolutePath);
         TolqTagCache.Remove(to.absolutePath);
     }

@@ -19,7 +19,7 @@ public class TolqPlayerPrefsStream : TolqStream
             stream = new MemoryStream();
         else
         {
-            byte[] bytes = Decode(PlayerPrefs.GetString(key));
+            byte[] bytes = Decode(PlayerPrefs.GetStringOrEmpty(key));
             stream = new MemoryStream(bytes, 0, bytes.Length, false, true);
         }
         stream.Position = 0;
@@ -39,20 +39,20 @@ public class TolqPlayerPrefsStream : TolqStream
         string key = Key;
         if (settings.fileMode == 1 && PlayerPrefs.HasKey(key))
         {
-            byte[] stored = Decode(PlayerPrefs.GetString(key));
+            byte[] stored = Decode(PlayerPrefs.GetStringOrEmpty(key));
             byte[] joined = new byte[stored.Length + image.Length];
             Buffer.BlockCopy(stored, 0, joined, 0, stored.Length);
             Buffer.BlockCopy(image, 0, joined, stored.Length, image.Length);
             image = joined;
         }
-        PlayerPrefs.SetString(key, Convert.ToBase64String(image));
+        PlayerPrefs.SetStringOrThrow(key, Convert.ToBase64String(image));
     }
 
     public void StoreCurrent()
     {
         MemoryStream memory = stream as MemoryStream;
         if (memory != null)
-            PlayerPrefs.SetString(Key, Convert.ToBase64String(memory.GetBuffer(), 0, (int)memory.Length));
+            PlayerPrefs.SetStringOrThrow(Key, Convert.ToBase64String(memory.GetBuffer(), 0, (int)memory.Length));
     }
 
     static byte[] Decode(string text)

@@ -107,7 +107,7 @@ SubShader { Pass { } }
             source.fixedNameTexture = Checker();
             source.fixedNameTextureOffset = new Vector2(0.5f, 0.25f);
             source.fixedNameTextureScale = new Vector2(2f, 3f);
-            Assert.IsTrue(source.HasProperty("_Color") && source.HasProperty("_MainTex"), "the shader's properties");
+            Assert.IsTrue(source.HasPropertyByName("_Color") && source.HasPropertyByName("_MainTex"), "the shader's properties");
             Material read = RoundTrip(source, mode);
             Assert.AreEqual("Test/Saved", read.shader.name);
             Assert.AreEqual(source.fixedNameColor, read.fixedNameColor);

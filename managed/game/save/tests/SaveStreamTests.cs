@@ -190,7 +190,7 @@ namespace SaveTests
             const string key = "tests/prefs.sav";
             PlayerPrefs.DeleteKey(key);
             StoreBytes(PrefsSettings(key), 1, 2, 3);
-            Assert.AreEqual(Convert.ToBase64String(new byte[] { 1, 2, 3 }), PlayerPrefs.GetString(key));
+            Assert.AreEqual(Convert.ToBase64String(new byte[] { 1, 2, 3 }), PlayerPrefs.GetStringOrEmpty(key));
             CollectionAssert.AreEqual(new byte[] { 1, 2, 3 }, LoadBytes(PrefsSettings(key)));
             StoreBytes(PrefsSettings(key, 1), 4, 5);
             CollectionAssert.AreEqual(new byte[] { 1, 2, 3, 4, 5 }, LoadBytes(PrefsSettings(key)));
@@ -212,7 +212,7 @@ namespace SaveTests
         {
             const string key = "tests/padded.sav";
             byte[] image = SaveFixture.Concat(Image(w => { w.Write("a", 1); w.Write("b", 2); }), new byte[] { 0, 0 });
-            PlayerPrefs.SetString(key, Convert.ToBase64String(image));
+            PlayerPrefs.SetStringOrThrow(key, Convert.ToBase64String(image));
             using (TolqReader reader = new TolqReader(PrefsSettings(key)))
                 Assert.AreEqual(2, reader.Read<int>("b"));
             using (TolqReader reader = new TolqReader(PrefsSettings(key)))
@@ -224,7 +224,7 @@ namespace SaveTests
         public void TaglessPreferenceSavesNeverMerge()
         {
             const string key = "tests/merge.sav";
-            PlayerPrefs.SetString(key, Convert.ToBase64String(Image(w => w.Write("old", 1))));
+            PlayerPrefs.SetStringOrThrow(key, Convert.ToBase64String(Image(w => w.Write("old", 1))));
             Assert.IsFalse(TolqStream.Create(PrefsSettings(key), true).HasStoredData());
             Assert.IsTrue(TolqStream.Create(PrefsSettings(key + "?tag=new"), true).HasStoredData());
             using (TolqWriter writer = new TolqWriter(PrefsSettings(key + "?tag=new")))
@@ -249,11 +249,11 @@ namespace SaveTests
         public void BadBase64IsRefused()
         {
             const string key = "tests/bad.sav";
-            PlayerPrefs.SetString(key, "not base64!");
+            PlayerPrefs.SetStringOrThrow(key, "not base64!");
             FormatException read = Assert.Throws<FormatException>(() => LoadBytes(PrefsSettings(key)));
             StringAssert.Contains("base64", read.Message);
             Assert.Throws<FormatException>(() => StoreBytes(PrefsSettings(key, 1), 1));
-            Assert.AreEqual("not base64!", PlayerPrefs.GetString(key));
+            Assert.AreEqual("not base64!", PlayerPrefs.GetStringOrEmpty(key));
             PlayerPrefs.DeleteKey(key);
         }
 

@@ -248,16 +248,16 @@ public partial class TolqReader
         {
             int count = Math.Min((int)ReadByte(), kMaterialProperties);
             if (count >= 1 && ReadBoolean())
-                material.SetColor(TolqWriter.MaterialColorName, ReadColor());
+                material.SetColorByName(TolqWriter.MaterialColorName, ReadColor());
             if (count >= 2)
             {
                 int textures = ReadInt32();
                 for (int i = 0; i < textures; ++i)
                 {
                     string name = ReadString();
-                    material.SetTexture(name, ReadTexture2D());
-                    material.SetTextureOffset(name, ReadVector2());
-                    material.SetTextureScale(name, ReadVector2());
+                    material.SetTextureByName(name, ReadTexture2D());
+                    material.SetTextureOffsetByName(name, ReadVector2());
+                    material.SetTextureScaleByName(name, ReadVector2());
                 }
             }
         }

@@ -171,15 +171,15 @@ public partial class TolqWriter
         Shader shader = value.shader;
         Write(shader != null ? shader.name : "");
         Write(kMaterialProperties);
-        bool hasColor = value.HasProperty(MaterialColorName);
+        bool hasColor = value.HasPropertyByName(MaterialColorName);
         Write(hasColor);
         if (hasColor)
-            Write(value.GetColor(MaterialColorName));
+            Write(value.GetColorByName(MaterialColorName));
         var names = new System.Collections.Generic.List<string>();
         var textures = new System.Collections.Generic.List<Texture2D>();
         foreach (string name in MaterialTextureNames)
         {
-            Texture2D texture = value.HasProperty(name) ? value.GetTexture(name) as Texture2D : null;
+            Texture2D texture = value.HasPropertyByName(name) ? value.GetTextureByName(name) as Texture2D : null;
             if (texture != null)
             {
                 names.Add(name);
@@ -191,8 +191,8 @@ public partial class TolqWriter
         {
             Write(names[i]);
             Write(textures[i]);
-            Write(value.GetTextureOffset(names[i]));
-            Write(value.GetTextureScale(names[i]));
+            Write(value.TextureOffsetByName(names[i]));
+            Write(value.TextureScaleByName(names[i]));
         }
     }
 

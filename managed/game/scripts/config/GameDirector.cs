@@ -447,7 +447,7 @@ public class GameDirector : MonoBehaviour
         if (PlayerPrefs.GetInt(WelcomePreference, 0) != 0)
             return;
         ShowWelcome();
-        PlayerPrefs.SetInt(WelcomePreference, 1);
+        PlayerPrefs.SetIntOrThrow(WelcomePreference, 1);
     }
 
     public void ShowWelcome()

@@ -119,7 +119,7 @@ public class SaveDataController : MonoBehaviour
                 // The preference text as it is: it may not even be base64,
                 // which the kit's raw read refuses.
                 string target = SaveHelper.settings.Clone(fileName + UnreadableSuffix).filenameData.relativePath;
-                PlayerPrefs.SetString(target, PlayerPrefs.GetString(source.filenameData.relativePath, ""));
+                PlayerPrefs.SetStringOrThrow(target, PlayerPrefs.GetString(source.filenameData.relativePath, ""));
             }
             else
             {

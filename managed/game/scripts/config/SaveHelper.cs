@@ -76,7 +76,7 @@ public static class SaveHelper
         {
             Debug.LogMessage(kLegacyFailed + key + " : " + e.Message);
             T value = LoadCurrent<T>(key);
-            PlayerPrefs.SetInt(MigrationFlag(key), 1);
+            PlayerPrefs.SetIntOrThrow(MigrationFlag(key), 1);
             return value;
         }
     }

@@ -292,7 +292,7 @@ public class AudioController : MonoBehaviour
     public static void SetMusicOff(bool off)
     {
         AudioController controller = Instance();
-        PlayerPrefs.SetInt(MusicPreference, off ? 0 : 1);
+        PlayerPrefs.SetIntOrThrow(MusicPreference, off ? 0 : 1);
         musicOn = !off;
         if (controller != null && controller.musicSource != null)
             ApplyMusicSwitch(controller.musicSource);
@@ -303,7 +303,7 @@ public class AudioController : MonoBehaviour
     {
         Instance();
         AnalyticsController.LogEvent(soundOn ? SoundTurnedOffEvent : SoundTurnedOnEvent);
-        PlayerPrefs.SetInt(SoundPreference, soundOn ? 0 : 1);
+        PlayerPrefs.SetIntOrThrow(SoundPreference, soundOn ? 0 : 1);
         soundOn = !soundOn;
         Action toggled = OnSoundToggled;
         if (toggled != null)

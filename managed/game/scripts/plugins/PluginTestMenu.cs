@@ -17,9 +17,9 @@ public class PluginTestMenu : PluginTestScene
     void OnGUI()
     {
         MakeStyles();
-        GUI.Label(new Rect(20f, 10f, 450f, 40f), PluginTestTexts.MenuTitle, titleStyle);
+        GUI.LabelTextWithStyle(new Rect(20f, 10f, 450f, 40f), PluginTestTexts.MenuTitle, titleStyle);
         for (int i = 0; i < Buttons.Length; ++i)
-            if (GUI.Button(ButtonRect(i), Buttons[i], buttonStyle))
+            if (GUI.ButtonTextWithStyle(ButtonRect(i), Buttons[i], buttonStyle))
                 loadLevel(i + 1);
     }
 }

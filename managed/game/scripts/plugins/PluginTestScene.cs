@@ -16,9 +16,9 @@ public abstract class PluginTestScene : MonoBehaviour
 
     protected void MakeStyles()
     {
-        titleStyle = new GUIStyle(GUI.skin.labelStyle);
+        titleStyle = new GUIStyle(GUI.skin.LabelStyle);
         titleStyle.fontSize = 30;
-        buttonStyle = new GUIStyle(GUI.skin.buttonStyle);
+        buttonStyle = new GUIStyle(GUI.skin.ButtonStyle);
         buttonStyle.fontSize = 20;
         buttonStyle.wordWrap = true;
     }
@@ -63,11 +63,11 @@ public abstract class PluginTestScreen : PluginTestScene
     void OnGUI()
     {
         MakeStyles();
-        GUI.Label(new Rect(20f, 10f, 450f, TitleHeight), Title, titleStyle);
+        GUI.LabelTextWithStyle(new Rect(20f, 10f, 450f, TitleHeight), Title, titleStyle);
         DrawOthers();
         Rect[] rects = ButtonRects;
         for (int i = 0; i < rects.Length && i < captions.Length; ++i)
-            if (GUI.Button(rects[i], Shown(i), buttonStyle))
+            if (GUI.ButtonTextWithStyle(rects[i], Shown(i), buttonStyle))
                 Press(i);
     }
 

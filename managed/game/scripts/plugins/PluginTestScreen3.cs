@@ -46,8 +46,8 @@ public class PluginTestScreen3 : PluginTestScreen
 
     protected override void DrawOthers()
     {
-        GUI.Label(new Rect(20f, 63f, 200f, 35f), "Value:");
-        fieldText = GUI.TextField(new Rect(185f, 60f, 200f, 40f), fieldText);
-        GUI.Label(new Rect(20f, 310f, 450f, 50f), "Values kept by the plug-in");
+        GUI.LabelTextDefaultStyle(new Rect(20f, 63f, 200f, 35f), "Value:");
+        fieldText = GUI.TextFieldText(new Rect(185f, 60f, 200f, 40f), fieldText);
+        GUI.LabelTextDefaultStyle(new Rect(20f, 310f, 450f, 50f), "Values kept by the plug-in");
     }
 }

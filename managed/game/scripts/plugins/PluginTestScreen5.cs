@@ -25,8 +25,8 @@ public class PluginTestScreen5 : PluginTestScreen
 
     protected override void DrawOthers()
     {
-        GUI.Label(new Rect(20f, 100f, 450f, 50f), "Start a session of the plug-in");
-        GUI.Label(new Rect(20f, 270f, 450f, 50f), "Stop it");
-        GUI.Label(new Rect(20f, 440f, 450f, 50f), "Ask how long it ran");
+        GUI.LabelTextDefaultStyle(new Rect(20f, 100f, 450f, 50f), "Start a session of the plug-in");
+        GUI.LabelTextDefaultStyle(new Rect(20f, 270f, 450f, 50f), "Stop it");
+        GUI.LabelTextDefaultStyle(new Rect(20f, 440f, 450f, 50f), "Ask how long it ran");
     }
 }

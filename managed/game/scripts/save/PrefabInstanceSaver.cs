@@ -55,9 +55,9 @@ public class PrefabInstanceSaver : MonoBehaviour
     void OnGUI()
     {
         string name = prefab != null ? prefab.name : "";
-        if (GUI.Button(new Rect(buttonX, 0f, 250f, 100f), PersistenceTexts.SpawnCaption + name))
+        if (GUI.ButtonTextDefaultStyle(new Rect(buttonX, 0f, 250f, 100f), PersistenceTexts.SpawnCaption + name))
             SpawnRandom();
-        if (GUI.Button(new Rect(buttonX, 100f, 250f, 100f), PersistenceTexts.DeleteCaption + name))
+        if (GUI.ButtonTextDefaultStyle(new Rect(buttonX, 100f, 250f, 100f), PersistenceTexts.DeleteCaption + name))
             DeleteAll();
     }
 }

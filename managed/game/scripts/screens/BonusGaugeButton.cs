@@ -71,7 +71,7 @@ public class BonusGaugeButton : MonoBehaviour
         AppConfigHolder holder = AppConfigHolder.Instance();
         if (holder != null && holder.debugOnly && Debug.isDebugBuild)
         {
-            PlayerPrefs.SetInt(UnlockedKey, 0);
+            PlayerPrefs.SetIntOrThrow(UnlockedKey, 0);
             PlayerPrefs.Save();
         }
     }
@@ -332,7 +332,7 @@ public class BonusGaugeButton : MonoBehaviour
         if (Unlocked)
             return;
         SetHintVisible(true);
-        PlayerPrefs.SetInt(UnlockedKey, 1);
+        PlayerPrefs.SetIntOrThrow(UnlockedKey, 1);
         PlayerPrefs.Save();
         SetReadyTint(true);
         BonusModeController.AddToCounter(PointsNeeded);

@@ -69,7 +69,7 @@ public class StoryController : MonoBehaviour
         if (holder != null && holder.debugOnly && Debug.isDebugBuild)
         {
             foreach (int id in storiesById.Keys)
-                PlayerPrefs.SetInt(SeenKey(id), 0);
+                PlayerPrefs.SetIntOrThrow(SeenKey(id), 0);
             PlayerPrefs.Save();
         }
     }
@@ -292,7 +292,7 @@ public class StoryController : MonoBehaviour
     public void Finish()
     {
         int id = currentStory.id;
-        PlayerPrefs.SetInt(SeenKey(id), 1);
+        PlayerPrefs.SetIntOrThrow(SeenKey(id), 1);
         PlayerPrefs.Save();
         ShowCurrentPage(false);
         currentStory = null;

@@ -99,9 +99,9 @@ namespace GameScripts.Tests
         public void InstanceComesFromThePrefabWithItsClipsAndTheStoredSwitches(int music, int sound, bool musicOn, bool soundOn)
         {
             if (music >= 0)
-                PlayerPrefs.SetInt(AudioController.MusicPreference, music);
+                PlayerPrefs.SetIntOrThrow(AudioController.MusicPreference, music);
             if (sound >= 0)
-                PlayerPrefs.SetInt(AudioController.SoundPreference, sound);
+                PlayerPrefs.SetIntOrThrow(AudioController.SoundPreference, sound);
             AudioController.musicOn = !musicOn;
             AudioController.soundOn = !soundOn;
             prefab.musicClipList = new List<NamedClip> { new NamedClip { name = "theme", clip = first } };

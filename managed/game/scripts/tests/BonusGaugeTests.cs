@@ -84,7 +84,7 @@ namespace GameScripts.Tests
             scene.director.bonusPointsNeeded = 2;
             scene.director.bonusDuration = 4;
             if (unlocked)
-                PlayerPrefs.SetInt(BonusGaugeButton.UnlockedKey, 1);
+                PlayerPrefs.SetIntOrThrow(BonusGaugeButton.UnlockedKey, 1);
         }
 
         BonusGaugeButton MakeGauge(bool adsInitialized, bool sceneWiresFill = true)
@@ -189,7 +189,7 @@ namespace GameScripts.Tests
             Assert.IsFalse(gauge.hint.activeSelf, "a locked tap does nothing");
             StaticEvents.Raise(typeof(CreatureSpawnController), "FieldEmptied");
             Assert.AreEqual(new object[] { true, 1, 2, Ready },
-                            new object[] { gauge.hint.activeSelf, PlayerPrefs.GetInt(BonusGaugeButton.UnlockedKey), scene.StoredBonusPoints, gauge.tint.color });
+                            new object[] { gauge.hint.activeSelf, PlayerPrefs.GetIntDefault(BonusGaugeButton.UnlockedKey), scene.StoredBonusPoints, gauge.tint.color });
             Seconds(0.45);
             Assert.AreEqual(0f, bar.value, "the gauge refreshes half a second after the change");
             Seconds(0.7);
@@ -269,7 +269,7 @@ namespace GameScripts.Tests
             gauge.tint.color = Color.black;
             StaticEvents.Raise(typeof(AdController), adEvent);
             Assert.AreEqual(ready ? Ready : Idle, gauge.tint.color);
-            PlayerPrefs.SetInt(BonusGaugeButton.UnlockedKey, 0);
+            PlayerPrefs.SetIntOrThrow(BonusGaugeButton.UnlockedKey, 0);
             StaticEvents.Raise(typeof(AdController), adEvent);
             Assert.AreEqual(Idle, gauge.tint.color, "locked");
         }
@@ -291,7 +291,7 @@ namespace GameScripts.Tests
             {
                 holderObject.SetActive(true);
                 MakeGauge(true);
-                Assert.AreEqual(flag, PlayerPrefs.GetInt(BonusGaugeButton.UnlockedKey));
+                Assert.AreEqual(flag, PlayerPrefs.GetIntDefault(BonusGaugeButton.UnlockedKey));
             }
             finally
             {

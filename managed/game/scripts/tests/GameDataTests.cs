@@ -122,10 +122,10 @@ namespace GameScripts.Tests
         {
             SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
             const string damaged = "%% not base64 %%";
-            PlayerPrefs.SetString(controller.fileName, damaged);
+            PlayerPrefs.SetStringOrThrow(controller.fileName, damaged);
             controller.Load();
             Assert.AreEqual(1, controller.data.stage);
-            Assert.AreEqual(damaged, PlayerPrefs.GetString(controller.fileName + SaveDataController.UnreadableSuffix));
+            Assert.AreEqual(damaged, PlayerPrefs.GetStringOrEmpty(controller.fileName + SaveDataController.UnreadableSuffix));
             Drop(controller);
         }
 
@@ -143,8 +143,8 @@ namespace GameScripts.Tests
                 if (throughTheKit)
                     Tolq.Save(damage, controller.fileName, SaveHelper.settings);
                 else
-                    PlayerPrefs.SetString(controller.fileName, damage);
-                string kept = PlayerPrefs.GetString(controller.fileName);
+                    PlayerPrefs.SetStringOrThrow(controller.fileName, damage);
+                string kept = PlayerPrefs.GetStringOrEmpty(controller.fileName);
                 using (LogRecord log = new LogRecord())
                 {
                     controller.Load();
@@ -157,7 +157,7 @@ namespace GameScripts.Tests
                     Assert.IsFalse(log.Any("   at "), "no stack trace: " + heard);
                 }
                 Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
-                Assert.AreEqual(kept, PlayerPrefs.GetString(controller.fileName + SaveDataController.UnreadableSuffix));
+                Assert.AreEqual(kept, PlayerPrefs.GetStringOrEmpty(controller.fileName + SaveDataController.UnreadableSuffix));
             }
             finally
             {

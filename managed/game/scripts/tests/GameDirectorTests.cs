@@ -281,7 +281,7 @@ namespace GameScripts.Tests
         [TestCase(true, 0, true, 15f)]
         public void TheFirstAdWaitsForAnUnseenIntroduction(bool story, int seen, bool debugOnly, float delay)
         {
-            PlayerPrefs.SetInt(StoryController.SeenKeyPrefix + 1, seen);
+            PlayerPrefs.SetIntOrThrow(StoryController.SeenKeyPrefix + 1, seen);
             if (debugOnly)
                 ConfigHolder().debugOnly = true;
             Scene(0, true, story);

@@ -35,7 +35,7 @@ namespace GameScripts.Tests
 
         static T FromPrefs<T>(byte[] data, string tag = "")
         {
-            PlayerPrefs.SetString(kKey, Convert.ToBase64String(data));
+            PlayerPrefs.SetStringOrThrow(kKey, Convert.ToBase64String(data));
             return BrenwickOldSave.Load<T>(kKey, Settings(BrenwickOldLocation.PlayerPrefs, tag));
         }
 
@@ -84,7 +84,7 @@ namespace GameScripts.Tests
             Assert.AreEqual(424242, FromPrefs<int>(LegacyWriter.Entry("", B(123, 127, 2), payload)));
             // Without the mark the count is read as the plain value.
             Assert.AreEqual(16, FromPrefs<int>(LegacyWriter.Entry("", B(123, 2), payload)));
-            PlayerPrefs.SetString(kKey, Convert.ToBase64String(LegacyWriter.Entry("", B(127, 2), payload)));
+            PlayerPrefs.SetStringOrThrow(kKey, Convert.ToBase64String(LegacyWriter.Entry("", B(127, 2), payload)));
             BrenwickOldSettings wrong = Settings(BrenwickOldLocation.PlayerPrefs);
             wrong.encryptionPassword = "another-password";
             Assert.Throws<CryptographicException>(() => BrenwickOldSave.Load<int>(kKey, wrong));
@@ -137,7 +137,7 @@ namespace GameScripts.Tests
             byte[] hugeCount = LegacyWriter.Entry("", B(127, 2), LegacyWriter.Concat(BitConverter.GetBytes(1 << 30), new byte[16]));
             Assert.Throws<EndOfStreamException>(() => FromPrefs<int>(hugeCount));
             Assert.Throws<EndOfStreamException>(() => FromPrefs<int>(LegacyWriter.Entry("", B(2), B(1, 2))));
-            Assert.Throws<FormatException>(() => { PlayerPrefs.SetString(kKey, "***"); BrenwickOldSave.Load<int>(kKey, Settings(BrenwickOldLocation.PlayerPrefs)); });
+            Assert.Throws<FormatException>(() => { PlayerPrefs.SetStringOrThrow(kKey, "***"); BrenwickOldSave.Load<int>(kKey, Settings(BrenwickOldLocation.PlayerPrefs)); });
         }
 
         static byte[] TextureRecord(int count, byte[] image, params byte[][] settings)
@@ -195,7 +195,7 @@ namespace GameScripts.Tests
         public void TheCallersSettingsStayUnchanged()
         {
             BrenwickOldSettings settings = Settings(BrenwickOldLocation.PlayerPrefs);
-            PlayerPrefs.SetString(kKey, Convert.ToBase64String(LegacyWriter.Entry("", B(127, 2), Encrypted(BitConverter.GetBytes(5)))));
+            PlayerPrefs.SetStringOrThrow(kKey, Convert.ToBase64String(LegacyWriter.Entry("", B(127, 2), Encrypted(BitConverter.GetBytes(5)))));
             Assert.AreEqual(5, BrenwickOldSave.Load<int>(kKey, settings));
             Assert.IsFalse(settings.encrypted);
             Assert.AreEqual(124, settings.valueCode);

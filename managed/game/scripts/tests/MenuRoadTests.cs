@@ -94,7 +94,7 @@ namespace GameScripts.Tests
         [TestCase(true, 0, true, false)]
         public void ActionFiveTapsTheGaugeOutsideTheBonusMode(bool running, int bonusPoints, bool activeAfter, bool fetching)
         {
-            PlayerPrefs.SetInt(BonusGaugeButton.UnlockedKey, 1);
+            PlayerPrefs.SetIntOrThrow(BonusGaugeButton.UnlockedKey, 1);
             BuildMenus(Record(1, 0, bonusPoints));
             if (running)
                 bonus.StartBonus();

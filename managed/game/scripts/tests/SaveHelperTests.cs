@@ -34,11 +34,11 @@ namespace GameScripts.Tests
             record.counts["a"] = 1;
             record.counts["b"] = -2;
             SaveHelper.SaveXml(kKey, record);
-            StringAssert.DoesNotContain("counts", System.Text.Encoding.UTF8.GetString(Convert.FromBase64String(PlayerPrefs.GetString(kKey))));
+            StringAssert.DoesNotContain("counts", System.Text.Encoding.UTF8.GetString(Convert.FromBase64String(PlayerPrefs.GetStringOrEmpty(kKey))));
             Record back = SaveHelper.LoadXml<Record>(kKey);
             Assert.AreEqual(record.text, back.text);
             CollectionAssert.AreEquivalent(record.counts, back.counts);
-            Assert.AreEqual(1, PlayerPrefs.GetInt(SaveHelper.MigrationFlag(kKey)), "the kit's entry is no legacy value");
+            Assert.AreEqual(1, PlayerPrefs.GetIntDefault(SaveHelper.MigrationFlag(kKey)), "the kit's entry is no legacy value");
         }
 
         // What is stored, the flag before, and the value and flag after.
@@ -48,12 +48,12 @@ namespace GameScripts.Tests
         public void MigrationFlags(int flagBefore, string stored, string expected, int flagAfter)
         {
             if (stored == "legacy")
-                PlayerPrefs.SetString(kKey, Convert.ToBase64String(LegacyWriter.Entry("", new byte[] { 1 }, new byte[] { 3, 0x6f, 0x6c, 0x64 })));
+                PlayerPrefs.SetStringOrThrow(kKey, Convert.ToBase64String(LegacyWriter.Entry("", new byte[] { 1 }, new byte[] { 3, 0x6f, 0x6c, 0x64 })));
             else if (stored == "current")
                 Tolq.Save("new", kKey, SaveHelper.settings);
-            PlayerPrefs.SetInt(SaveHelper.MigrationFlag(kKey), flagBefore);
+            PlayerPrefs.SetIntOrThrow(SaveHelper.MigrationFlag(kKey), flagBefore);
             Assert.AreEqual(expected, SaveHelper.Load<string>(kKey));
-            Assert.AreEqual(flagAfter, PlayerPrefs.GetInt(SaveHelper.MigrationFlag(kKey)));
+            Assert.AreEqual(flagAfter, PlayerPrefs.GetIntDefault(SaveHelper.MigrationFlag(kKey)));
         }
 
         [Test]
@@ -85,7 +85,7 @@ namespace GameScripts.Tests
             StringAssert.Contains("Exception", AnalyticsAgent.events[0].parameters["error"]);
 
             Tolq.Save(text, kKey, SaveHelper.settings);
-            PlayerPrefs.SetInt(SaveHelper.MigrationFlag(kKey), 1);
+            PlayerPrefs.SetIntOrThrow(SaveHelper.MigrationFlag(kKey), 1);
             Assert.IsNull(SaveHelper.LoadXml<Record>(kKey));
             Assert.AreEqual(2, AnalyticsAgent.events.Count);
             Assert.AreNotEqual(AnalyticsAgent.events[0].name, AnalyticsAgent.events[1].name);

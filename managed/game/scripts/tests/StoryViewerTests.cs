@@ -188,7 +188,7 @@ namespace GameScripts.Tests
 
             controller.OnTap();
             Assert.IsTrue(StoryController.IsSeen(1));
-            Assert.AreEqual(1, PlayerPrefs.GetInt("StorySeen1"));
+            Assert.AreEqual(1, PlayerPrefs.GetIntDefault("StorySeen1"));
             Assert.IsTrue(controller.IsIdle());
             Assert.IsFalse(Shown(1).root.activeSelf);
             CollectionAssert.AreEqual(new[] { 1 }, finished);
@@ -199,7 +199,7 @@ namespace GameScripts.Tests
         [Test]
         public void ASeenIntroductionDoesNotShowAgain()
         {
-            PlayerPrefs.SetInt(StoryController.SeenKey(1), 1);
+            PlayerPrefs.SetIntOrThrow(StoryController.SeenKey(1), 1);
             Scene(Story(1, 1));
             Wait(10);
             Assert.IsTrue(controller.IsIdle());
@@ -212,7 +212,7 @@ namespace GameScripts.Tests
         public void AStageStoryWaitsForTheNextRelease(bool seenBefore, bool shows)
         {
             if (seenBefore)
-                PlayerPrefs.SetInt(StoryController.SeenKey(2), 1);
+                PlayerPrefs.SetIntOrThrow(StoryController.SeenKey(2), 1);
             Scene(Story(2, 2));
             controller.OnStageChanged(2);
             Wait(5);

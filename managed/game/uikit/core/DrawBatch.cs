@@ -498,7 +498,7 @@ public class DrawBatch : MonoBehaviour
             clipArgs[0] = new Vector4(sharpness.x, sharpness.y, 0f, 0f);
             mLiveMaterial.fixedNameTextureOffset = new Vector2(clipRanges[0].x, clipRanges[0].y);
             mLiveMaterial.fixedNameTextureScale = new Vector2(clipRanges[0].z, clipRanges[0].w);
-            mLiveMaterial.SetVector(fallbackSharpnessId, clipArgs[0]);
+            mLiveMaterial.SetVectorById(fallbackSharpnessId, clipArgs[0]);
             return;
         }
         Transform clipTransform = clippingPanel.UiRectCachedTransform();
@@ -536,8 +536,8 @@ public class DrawBatch : MonoBehaviour
             return;
         clipRanges[i] = new Vector4(-r.x / r.z, -r.y / r.w, 1f / r.z, 1f / r.w);
         clipArgs[i] = new Vector4(sharpness.x, sharpness.y, Mathf.Sin(angle), Mathf.Cos(angle));
-        mLiveMaterial.SetVector(clipRangeIds[i], clipRanges[i]);
-        mLiveMaterial.SetVector(clipArgsIds[i], clipArgs[i]);
+        mLiveMaterial.SetVectorById(clipRangeIds[i], clipRanges[i]);
+        mLiveMaterial.SetVectorById(clipArgsIds[i], clipArgs[i]);
     }
 
     static Vector2 Sharpness(Vector4 r, Vector2 softness)

@@ -151,7 +151,7 @@ public static class TextTable
     public static void SetSingleLanguage(string name, Dictionary<string, string> map)
     {
         currentLanguage = name;
-        PlayerPrefs.SetString(UiLiterals.LanguageKey, name);
+        PlayerPrefs.SetStringOrThrow(UiLiterals.LanguageKey, name);
         singleLanguageTable = map;
         sourceLoaded = false;
         languageIndex = -1;
@@ -174,7 +174,7 @@ public static class TextTable
             singleLanguageTable.Clear();
             languageIndex = i;
             currentLanguage = name;
-            PlayerPrefs.SetString(UiLiterals.LanguageKey, name);
+            PlayerPrefs.SetStringOrThrow(UiLiterals.LanguageKey, name);
             UIScreenRoot.BroadcastToUI(LanguageChangedMessage);
             return true;
         }

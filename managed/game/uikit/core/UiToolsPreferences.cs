@@ -10,12 +10,12 @@ public static partial class UiTools
 {
     public static bool StorePreference(string key, string text, Object context)
     {
-        return StorePreference(() => PlayerPrefs.SetString(key, text), context);
+        return StorePreference(() => PlayerPrefs.SetStringOrThrow(key, text), context);
     }
 
     public static bool StorePreference(string key, int value, Object context)
     {
-        return StorePreference(() => PlayerPrefs.SetInt(key, value), context);
+        return StorePreference(() => PlayerPrefs.SetIntOrThrow(key, value), context);
     }
 
     // The key itself stays out of the line: the text the preferences refuse

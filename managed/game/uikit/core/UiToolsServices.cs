@@ -34,7 +34,7 @@ public static partial class UiTools
                 return;
             volumeRead = true;
             volumeCache = value;
-            PlayerPrefs.SetFloat(UiLiterals.SoundVolumeKey, value);
+            PlayerPrefs.SetFloatOrThrow(UiLiterals.SoundVolumeKey, value);
         }
     }
 

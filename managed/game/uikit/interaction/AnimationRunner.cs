@@ -67,7 +67,7 @@ public class AnimationRunner : MonoBehaviour
         runner.disableRule = disableRule;
         runner.finishedHandlers.Clear();
         runner.PlayClip(clipName, direction);
-        animation.Sample();
+        animation.SampleNow();
         return runner;
     }
 
@@ -114,11 +114,11 @@ public class AnimationRunner : MonoBehaviour
             if (anyClip)
             {
                 if (!animationComponent.isPlaying)
-                    animationComponent.Play();
+                    animationComponent.PlayDefault();
             }
             else if (!animationComponent.IsPlaying(clipName))
             {
-                animationComponent.Play(clipName);
+                animationComponent.PlayByName(clipName);
             }
             foreach (AnimationState state in animationComponent)
             {
@@ -132,7 +132,7 @@ public class AnimationRunner : MonoBehaviour
             }
             lastDirection = direction;
             notifyPending = true;
-            animationComponent.Sample();
+            animationComponent.SampleNow();
         }
         else if (animatorComponent != null)
         {
@@ -313,7 +313,7 @@ public class AnimationRunner : MonoBehaviour
                 }
                 state.time = time;
             }
-            animationComponent.Sample();
+            animationComponent.SampleNow();
             if (playing)
                 return;
             enabled = false;

@@ -22,7 +22,7 @@ public static class AnimationRunnerSlots
         play = (behaviour, state, layer, normalizedTime) => {
             Animator animator = behaviour as Animator;
             if (animator != null)
-                animator.Play(state, layer, normalizedTime);
+                animator.PlayByName(state, layer, normalizedTime);
         };
         update = (behaviour, seconds) => {
             Animator animator = behaviour as Animator;

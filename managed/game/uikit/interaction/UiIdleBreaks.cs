@@ -30,7 +30,7 @@ public class UiIdleBreaks : MonoBehaviour
             {
                 state.layer = 0;
                 idleClip = clip;
-                animationComponent.Play(clip.name);
+                animationComponent.PlayByName(clip.name);
             }
             else if (clip.name.StartsWith(UiLiterals.IdleClipName, System.StringComparison.Ordinal))
             {
@@ -65,6 +65,6 @@ public class UiIdleBreaks : MonoBehaviour
         lastBreakIndex = index;
         AnimationClip clip = breakClips[index];
         nextBreakTime = Time.time + clip.length + Random.Range(least, most);
-        animationComponent.CrossFade(clip.name);
+        animationComponent.CrossFadeDefault(clip.name);
     }
 }

@@ -132,8 +132,8 @@ namespace UiKit.Tests
             SavedOption saved = list.gameObject.AddComponent<SavedOption>();
             Assert.AreEqual("Low", list.value);
             list.value = "High";
-            Assert.AreEqual("High", PlayerPrefs.GetString(Key));
-            PlayerPrefs.SetString(Key, "Gone");
+            Assert.AreEqual("High", PlayerPrefs.GetStringOrEmpty(Key));
+            PlayerPrefs.SetStringOrThrow(Key, "Gone");
             saved.enabled = false;
             saved.enabled = true;
             Assert.AreEqual("Gone", list.value);
@@ -189,13 +189,13 @@ namespace UiKit.Tests
             a.allowNoneInGroup = b.allowNoneInGroup = true;
             a.initiallyOn = false;
             b.initiallyOn = true;
-            PlayerPrefs.SetString(Key, "A");
+            PlayerPrefs.SetStringOrThrow(Key, "A");
             group.SetActive(true);
             TestEngine.Frames(1);
             Assert.IsTrue(a.GetValue());
             saved.enabled = false;
-            Assert.AreEqual("A", PlayerPrefs.GetString(Key));
-            PlayerPrefs.SetString(Key, "Nobody");
+            Assert.AreEqual("A", PlayerPrefs.GetStringOrEmpty(Key));
+            PlayerPrefs.SetStringOrThrow(Key, "Nobody");
             saved.enabled = true;
             Assert.IsFalse(a.GetValue());
             Assert.IsFalse(b.GetValue());

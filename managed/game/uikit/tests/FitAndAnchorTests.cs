@@ -35,7 +35,7 @@ namespace UiKit.Tests
             var clip = new AnimationClip();
             clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.CreateLinear(0, 0, 100, 0));
             animation.AddClip(clip, "hold");
-            animation.Play("hold");
+            animation.PlayByName("hold");
         }
 
         // ---- fit to content

@@ -216,7 +216,7 @@ namespace UiKit.Tests
             Assert.AreEqual(2, log.Split(new[] { UiLiterals.SecretEntryNotStored }, System.StringSplitOptions.None).Length, log);
             entry.entryKind = EntryKind.PlainEntry;
             entry.value = "plain";
-            Assert.AreEqual("plain", PlayerPrefs.GetString("entry"));
+            Assert.AreEqual("plain", PlayerPrefs.GetStringOrEmpty("entry"));
         }
 
         // A key with no faithful stored form (a lone surrogate) keeps nothing,

@@ -170,7 +170,7 @@ namespace UiKit.Tests
             CollectionAssert.AreEqual(new[] { "English", "Russian" }, TextTable.KnownLanguages);
             Assert.AreEqual("Privet", TextTable.TextLookupByKey("Hello"));
             Assert.AreEqual("Skazhi\nprivet", TextTable.TextLookupByKey("Quote"));
-            Assert.AreEqual("Russian", PlayerPrefs.GetString(UiLiterals.LanguageKey));
+            Assert.AreEqual("Russian", PlayerPrefs.GetStringOrEmpty(UiLiterals.LanguageKey));
             TextTable.CurrentLanguage = "English";
             Assert.AreEqual("Say \"hi\", friend", TextTable.TextLookupByKey("Quote"));
         }
@@ -229,7 +229,7 @@ namespace UiKit.Tests
         [Test]
         public void TheStoredLanguageIsChosenOnFirstUse()
         {
-            PlayerPrefs.SetString(UiLiterals.LanguageKey, "Russian");
+            PlayerPrefs.SetStringOrThrow(UiLiterals.LanguageKey, "Russian");
             Assert.AreEqual("Privet", TextTable.TextLookupByKey("Hello"));
             Assert.AreEqual("Russian", TextTable.CurrentLanguage);
         }
@@ -263,7 +263,7 @@ namespace UiKit.Tests
         {
             TextTable.gameTableAsset = () => null;
             TestEngine.AddTextResource(name, Encoding.UTF8.GetBytes("Hello = Leaked\n")).name = name;
-            PlayerPrefs.SetString(UiLiterals.LanguageKey, name);
+            PlayerPrefs.SetStringOrThrow(UiLiterals.LanguageKey, name);
             NativeCalls.StartLogCapture();
             string text = TextTable.TextLookupByKey("Hello");
             string log = NativeCalls.StopLogCapture();
