@@ -169,7 +169,8 @@ struct DrawFixture
         }
     }
 
-    void EngineFrame()
+    // Kept out of line, so that a profile can collect exactly the frames.
+    __attribute__((noinline)) void EngineFrame()
     {
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {

@@ -25,10 +25,16 @@ PFNGLBINDBUFFERBASEPROC ActiveBindBufferBase()
                                      : nullptr;
 }
 
+// `bindBufferBase`: what ActiveBindBufferBase gives.
+bool CanWriteRanges(PFNGLBINDBUFFERBASEPROC bindBufferBase)
+{
+    return bindBufferBase != nullptr && GL().glMapBufferRange != nullptr && GL().glUnmapBuffer != nullptr &&
+           GL().glBindBufferRange != nullptr;
+}
+
 bool CanWriteRanges()
 {
-    return ActiveBindBufferBase() != nullptr && GL().glMapBufferRange != nullptr &&
-           GL().glUnmapBuffer != nullptr && GL().glBindBufferRange != nullptr;
+    return CanWriteRanges(ActiveBindBufferBase());
 }
 
 // The memory tracker's key for a GL uniform buffer: its name in the low bits.
@@ -205,7 +211,7 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
 void ConstantBufferTableGLES::UploadAndBind()
 {
     PFNGLBINDBUFFERBASEPROC bindBufferBase = ActiveBindBufferBase();
-    const bool ranges = CanWriteRanges();
+    const bool ranges = CanWriteRanges(bindBufferBase);
     for (size_t i = 0; i < m_Buffers.size(); ++i)
     {
         ConstantBufferGLES& buffer = m_Buffers[i];

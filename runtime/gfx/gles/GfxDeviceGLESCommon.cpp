@@ -61,6 +61,8 @@ const int kFixedFunctionLights = 4;
 const int kStackBindings = 24;
 const int kStackColors = 124;
 
+const Matrix4x4f kIdentityMatrix;
+
 const int kFogLinear = 1;
 const float kFogMinimumRange = 0.0001f;
 const float kFogDensityExp2 = 1.2011224f; // sqrt(1 / ln 2)
@@ -571,7 +573,11 @@ void GfxDeviceGLESCommon::UpdateWorldView() const
 {
     if ((m_TransformDirty & 3) == 0)
         return;
-    Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_World, m_WorldView);
+    // An identity view (screen-space and 2D cameras) leaves the world as it is.
+    if (m_ViewIsIdentity)
+        m_WorldView = m_World;
+    else
+        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_World, m_WorldView);
     m_TransformDirty &= ~3u;
 }
 
@@ -586,6 +592,7 @@ void GfxDeviceGLESCommon::AssignViewMatrix(const float matrix[16])
     m_TransformDirty |= 3;
     Matrix4x4f& view = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView);
     std::memcpy(view.GetPtr(), matrix, sizeof(float) * 16);
+    m_ViewIsIdentity = SameBytes<sizeof(Matrix4x4f)>(view.GetPtr(), kIdentityMatrix.GetPtr());
     Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), view,
              m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
     m_World.SetIdentity();
@@ -595,6 +602,7 @@ void GfxDeviceGLESCommon::AssignProjectionMatrix(const float matrix[16])
 {
     std::memcpy(m_Projection.GetPtr(), matrix, sizeof(float) * 16);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, m_Projection);
+    m_ProjectionIsIdentity = SameBytes<sizeof(Matrix4x4f)>(m_Projection.GetPtr(), kIdentityMatrix.GetPtr());
     m_TransformDirty |= 4;
 }
 
@@ -1251,8 +1259,13 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
     Matrix4x4f m;
     if (read(kShaderInstanceMatMVP))
     {
-        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
-        upload(kShaderInstanceMatMVP, m.GetPtr(), 64);
+        if (m_ProjectionIsIdentity)
+            upload(kShaderInstanceMatMVP, m_WorldView.GetPtr(), 64);
+        else
+        {
+            Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
+            upload(kShaderInstanceMatMVP, m.GetPtr(), 64);
+        }
     }
     if (read(kShaderInstanceMatMV))
         upload(kShaderInstanceMatMV, m_WorldView.GetPtr(), 64);

@@ -272,6 +272,10 @@ protected:
     Matrix4x4f m_Projection;
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = 7; // bit 0 world, bit 1 view, bit 2 projection
+    // The last view and projection assigned were exactly the identity (the
+    // device leaves the projection unflipped): their products are copies.
+    bool m_ViewIsIdentity = false;
+    bool m_ProjectionIsIdentity = false;
 
     // Fixed-function inputs beside those of DeviceStateGLES.
     int m_ColorMaterialMode = -1;

@@ -2,6 +2,7 @@
 // through the counting proxy), targets through the framebuffer cache with
 // blits, read-back, immediate mode and pooled buffers, and the reset after a
 // lost context.
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
@@ -22,6 +23,7 @@
 #include <EGL/egl.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -349,6 +351,63 @@ TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGL
         ASSERT_NE(nullptr, held);
         EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+}
+
+// Screen-space cameras take the world as it is: the MVP that reaches GL must
+// follow every camera change between two draws, to and from the identity.
+TEST_F(GfxDeviceGLES30Test, TheBlockFollowsEveryCameraChangeToAndFromTheIdentity)
+{
+    std::mt19937 random(161);
+    std::uniform_real_distribution<float> value(0.25f, 2.0f);
+    const Matrix4x4f identity;
+    Matrix4x4f moved = identity;
+    moved.Get(0, 3) = 0.25f;
+    Matrix4x4f squeezed = identity;
+    squeezed.Get(0, 0) = 0.5f;
+    // One bit away from the identity: a product, not a copy.
+    Matrix4x4f nearly = identity;
+    nearly.Get(1, 1) = std::nextafter(1.0f, 2.0f);
+    struct Camera
+    {
+        const char* name;
+        const Matrix4x4f* view;
+        const Matrix4x4f* projection;
+    };
+    const Camera cameras[] = {
+        {"both identity", &identity, &identity},   {"moved view", &moved, &identity},
+        {"both identity again", &identity, &identity}, {"squeezed projection", &identity, &squeezed},
+        {"both identity once more", &identity, &identity}, {"view one bit off", &nearly, &identity},
+        {"projection one bit off", &identity, &nearly}, {"neither", &moved, &squeezed},
+        {"both identity at last", &identity, &identity},
+    };
+    Device().SetVertexColorsPresent(false);
+    for (const Camera& camera : cameras)
+    {
+        SCOPED_TRACE(camera.name);
+        Device().AssignProjectionMatrix(camera.projection->GetPtr());
+        Device().AssignViewMatrix(camera.view->GetPtr());
+        // Two draws under each camera, each with a world of its own.
+        for (int draw = 0; draw < 2; ++draw)
+        {
+            Matrix4x4f world;
+            for (int i = 0; i < 16; ++i)
+                world.GetPtr()[i] = value(random);
+            Device().AssignWorldMatrix(world.GetPtr());
+            Device().PrepareDrawCall();
+            const Matrix4x4f worldView = ReferenceProduct(*camera.view, world);
+            const Matrix4x4f mvp = ReferenceProduct(*camera.projection, worldView);
+            Matrix4x4f read;
+            Device().ReadWorldViewMatrix(read.GetPtr());
+            EXPECT_EQ(0, std::memcmp(read.GetPtr(), worldView.GetPtr(), 64)) << "draw " << draw;
+            ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
+            const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
+            GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
+            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+            ASSERT_NE(nullptr, held);
+            EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64)) << "draw " << draw;
+            GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+        }
     }
 }
 
