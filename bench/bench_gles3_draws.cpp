@@ -107,6 +107,10 @@ struct DrawFixture
     GLuint blockOffset = 0;
     bool ready = false;
     bool blockReady = false;
+    // The depth, cull and blend state the device's state objects leave in GL,
+    // read after a device frame: the plain frames draw under the same tests.
+    GLint deviceDepthTest = 0, deviceDepthFunc = GL_LESS, deviceDepthMask = 0;
+    GLint deviceCull = 0, deviceCullMode = GL_BACK, deviceBlend = 0;
 
     // The device's block storage once its ring has grown to its cap.
     static constexpr GLuint kBlockRingBytes = 1024 * 1024;
@@ -167,6 +171,17 @@ struct DrawFixture
             blockOffset = kBlockRingBytes;
             blockReady = ready;
         }
+        if (ready)
+        {
+            EngineFrame();
+            GL().glGetIntegerv(GL_DEPTH_TEST, &deviceDepthTest);
+            GL().glGetIntegerv(GL_DEPTH_FUNC, &deviceDepthFunc);
+            GL().glGetIntegerv(GL_DEPTH_WRITEMASK, &deviceDepthMask);
+            GL().glGetIntegerv(GL_CULL_FACE, &deviceCull);
+            GL().glGetIntegerv(GL_CULL_FACE_MODE, &deviceCullMode);
+            GL().glGetIntegerv(GL_BLEND, &deviceBlend);
+            device->InvalidateState();
+        }
     }
 
     // Kept out of line, so that a profile can collect exactly the frames.
@@ -183,9 +198,22 @@ struct DrawFixture
         GL().glFinish();
     }
 
-    // The state the engine's objects stand for, set once a frame.
+    // The state the engine's objects stand for, set once a frame (the device
+    // forgets its own at the end of every plain frame and sets it again).
     void BindRawState(GLuint program, GLuint position = 0, GLuint color = 1)
     {
+        const auto enable = [](GLenum capability, GLint on) {
+            if (on != 0)
+                GL().glEnable(capability);
+            else
+                GL().glDisable(capability);
+        };
+        enable(GL_DEPTH_TEST, deviceDepthTest);
+        GL().glDepthFunc(GLenum(deviceDepthFunc));
+        GL().glDepthMask(deviceDepthMask != 0 ? GL_TRUE : GL_FALSE);
+        enable(GL_CULL_FACE, deviceCull);
+        GL().glCullFace(GLenum(deviceCullMode));
+        enable(GL_BLEND, deviceBlend);
         GL().glUseProgram(program);
         const GLES3VBO& vbo = *static_cast<GLES3VBO*>(mesh);
         GL().glBindBuffer(GL_ARRAY_BUFFER, vbo.GetGLStream(0).buffers[vbo.GetGLStream(0).current]->GetName());
