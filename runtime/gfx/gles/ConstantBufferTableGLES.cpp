@@ -91,29 +91,9 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
     m_Keys.push_back(key);
 }
 
-int ConstantBufferTableGLES::FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size)
+void ConstantBufferTableGLES::WriteOtherBytes(ConstantBufferGLES& buffer, uint8_t* destination, const void* source,
+                                              int length)
 {
-    if (nameId > 0xFFFF || size > 0xFFFF)
-        return -1;
-    const uint32_t key = MakeKey(nameId, size);
-    for (size_t i = 0; i < m_Keys.size(); ++i)
-    {
-        if (m_Keys[i] != key)
-            continue;
-        if (bindingPoint >= 0 && bindingPoint <= INT16_MAX)
-            m_Buffers[i].bindingPoint = int16_t(bindingPoint);
-        return int(i);
-    }
-    return -1;
-}
-
-void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* source, int length)
-{
-    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 || length < 0 ||
-        int64_t(offset) + length > int64_t(m_Keys[index] >> 16))
-        return;
-    ConstantBufferGLES& buffer = m_Buffers[index];
-    uint8_t* destination = buffer.shadow + offset;
     if (length == 4)
     {
         uint32_t word;
@@ -127,27 +107,11 @@ void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* sour
         }
         return;
     }
-    if (length == 64)
-    {
-        // A matrix, written at every draw: compared and copied without a library call.
-        if (!SameBytes<64>(destination, source))
-        {
-            std::memcpy(destination, source, 64);
-            buffer.dirty = 1;
-        }
-        return;
-    }
     if (std::memcmp(destination, source, length) != 0)
     {
         std::memcpy(destination, source, length);
         buffer.dirty = 1;
     }
-}
-
-void ConstantBufferTableGLES::ResetBindings()
-{
-    for (ConstantBufferGLES& buffer : m_Buffers)
-        buffer.bindingPoint = -1;
 }
 
 void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange)

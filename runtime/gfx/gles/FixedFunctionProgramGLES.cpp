@@ -87,5 +87,7 @@ void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const B
 {
     if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
         constantBuffers->ResetBindings();
-    ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);
+    // Most generated programs read all their values from uniform blocks.
+    if (!program.GetParamLayout().GetValueParams().empty())
+        ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);
 }

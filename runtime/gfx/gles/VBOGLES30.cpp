@@ -133,16 +133,14 @@ bool VertexColorsFromBinding(const ChannelAssigns& channels)
     return channels.GetSourceForSlot(kVertexInputColor) == kShaderChannelColor;
 }
 
-void SetVertexColorsPresentGLES30(bool present)
+// What the draw tells the state record (when there is one) before its preparation.
+void NoteDrawInputsGLES30(bool vertexColorsPresent, int topology)
 {
     if (DeviceStateGLES* state = gDeviceStateGLES)
-        state->vertexColorsPresent = present ? 1 : 0;
-}
-
-void SetTopologyGLES30(int topology)
-{
-    if (DeviceStateGLES* state = gDeviceStateGLES)
+    {
+        state->vertexColorsPresent = vertexColorsPresent ? 1 : 0;
         SetCurrentTopology(*state, topology);
+    }
 }
 
 // Texture units that generate coordinates from the position or the normal
@@ -169,9 +167,9 @@ void AddTexGenAttributes(VertexAttribLayoutGLES30& layout, bool hasPosition, boo
             }
 }
 
-void CountDraw(int primitives, int vertices, uint64_t ticks)
+void CountDraw(GfxDevice& device, int primitives, int vertices, uint64_t ticks)
 {
-    GfxDeviceStats::Counters& counters = RenderThreadGfxDevice().GetFrameStats().m_Counters;
+    GfxDeviceStats::Counters& counters = device.GetFrameStats().m_Counters;
     counters.drawTicks += ticks;
     counters.drawCalls += 1;
     counters.triangles += primitives;
@@ -439,7 +437,11 @@ bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
 
 const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels)
 {
-    GfxDevice& device = RenderThreadGfxDevice();
+    return AttribLayoutFor(channels, RenderThreadGfxDevice());
+}
+
+const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device)
+{
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
     // The kept key is compared in place: most draws find it unchanged.
     if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
@@ -458,10 +460,10 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
 void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology,
                            int indexCount, uint32_t firstByte, int vertexCount)
 {
-    SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
-    SetTopologyGLES30(topology);
-    RenderThreadGfxDevice().PrepareDrawCall();
-    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels);
+    NoteDrawInputsGLES30(VertexColorsFromBinding(channels), topology);
+    GfxDevice& device = RenderThreadGfxDevice();
+    device.PrepareDrawCall();
+    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels, device);
     // Nothing changed the arrays since this mesh applied the same kept layout:
     // the apply would find every array as it is and make no call.
     if (m_AppliedSerial != gAttribMirrorSerialGLES30 || gAlwaysApplyAttribLayoutsGLES30)
@@ -475,7 +477,7 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     const uint64_t start = MonotonicTicks();
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
-    CountDraw(PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
+    CountDraw(device, PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
 #pragma GCC unroll 4
     for (GLES3VBOStream& stream : m_GLStreams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
@@ -841,9 +843,9 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
     VertexAttribLayoutGLES30 layout;
     BuildChunkLayout(layout, channels);
     static const int kTopologies[] = {0, 1, 0, 1, 3, 5, 0};
-    SetTopologyGLES30(kTopologies[m_ChunkKind]);
-    SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
-    RenderThreadGfxDevice().PrepareDrawCall();
+    NoteDrawInputsGLES30(VertexColorsFromBinding(channels), kTopologies[m_ChunkKind]);
+    GfxDevice& device = RenderThreadGfxDevice();
+    device.PrepareDrawCall();
     ApplyVertexAttribLayoutGLES30(layout);
 
     const void* indices = nullptr;
@@ -889,5 +891,5 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
         m_ChunkVertices->MarkUsed();
     if (m_ChunkIndices != nullptr)
         m_ChunkIndices->MarkUsed();
-    CountDraw(primitives, vertices, 0);
+    CountDraw(device, primitives, vertices, 0);
 }

@@ -14,6 +14,8 @@
 
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 
+class GfxDevice;
+
 // The state of all attributes for one draw.
 struct VertexAttribLayoutGLES30
 {
@@ -114,6 +116,8 @@ private:
         unsigned char channels[sizeof(ChannelAssigns)];
         uint32_t buffers[kVBOStreamCount];
     };
+    // AttribLayoutFor with the render thread's device, which the draw already holds.
+    const VertexAttribLayoutGLES30& AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device);
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
     bool SameStreamBuffers(const AttribLayoutKey& key) const;
 
