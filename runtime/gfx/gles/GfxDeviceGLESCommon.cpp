@@ -1252,21 +1252,25 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
     const auto upload = [&](int entry, const float* matrix, int bytes) {
         UploadBuiltinMatrix(entries[entry], layout, matrix, bytes, table);
     };
-    // Uniform scaling was left in the matrices: normals are rescaled here.
-    const bool scaled = m_NormalizationMode == 1;
-    const float scale = m_BuiltinParamValues.GetInstanceScale().w;
-
-    Matrix4x4f m;
     if (read(kShaderInstanceMatMVP))
     {
         if (m_ProjectionIsIdentity)
             upload(kShaderInstanceMatMVP, m_WorldView.GetPtr(), 64);
         else
         {
-            Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
-            upload(kShaderInstanceMatMVP, m.GetPtr(), 64);
+            Matrix4x4f mvp;
+            Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, mvp);
+            upload(kShaderInstanceMatMVP, mvp.GetPtr(), 64);
         }
     }
+    // Most programs read the MVP alone: every other entry is tested for only then.
+    if ((bound & ~(1u << kShaderInstanceMatMVP)) == 0)
+        return;
+
+    // Uniform scaling was left in the matrices: normals are rescaled here.
+    const bool scaled = m_NormalizationMode == 1;
+    const float scale = m_BuiltinParamValues.GetInstanceScale().w;
+    Matrix4x4f m;
     if (read(kShaderInstanceMatMV))
         upload(kShaderInstanceMatMV, m_WorldView.GetPtr(), 64);
     if (read(kShaderInstanceMatTransMV))
