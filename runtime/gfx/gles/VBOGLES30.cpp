@@ -474,10 +474,11 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     // The index buffer stays bound after the draw: every index bind and every
     // draw from client-memory indices goes through BindElementBufferGLES30.
     BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);
-    const uint64_t start = MonotonicTicks();
+    const uint64_t start = IntervalStamp();
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
-    CountDraw(device, PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
+    const uint64_t end = IntervalStamp();
+    CountDraw(device, PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, IntervalTicks(start, end));
 #pragma GCC unroll 4
     for (GLES3VBOStream& stream : m_GLStreams)
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])

@@ -4,6 +4,7 @@
 // lost context.
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -22,6 +23,7 @@
 
 #include <EGL/egl.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -759,6 +761,77 @@ TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriang
     }
     EXPECT_EQ(inFlight + 1, DataBufferManagerGLES30::Instance().InFlightCount()) << "the temporary index buffer";
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {255, 128, 0, 255}, 1));
+    Device().ReleaseVBO(vbo);
+}
+
+// Forwards every call; glDrawElements takes at least the given time more.
+class SlowDrawElements
+{
+public:
+    SlowDrawElements(const GLFunctions& forwardTo, std::chrono::microseconds extra)
+        : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Extra() = extra;
+        m_Table.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            Forward().glDrawElements(mode, count, type, indices);
+            std::this_thread::sleep_for(Extra());
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~SlowDrawElements() { SetActiveGLFunctions(m_Previous); }
+
+private:
+    static GLFunctions& Forward()
+    {
+        static GLFunctions forward;
+        return forward;
+    }
+    static std::chrono::microseconds& Extra()
+    {
+        static std::chrono::microseconds extra{0};
+        return extra;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
+
+// The frame's draw time is what the glDrawElements calls took, in the ticks
+// of MonotonicTicks: at least the time they were made to take, and none of
+// the time spent between the draws.
+TEST_F(GfxDeviceGLES30Test, AMeshDrawAddsTheTimeOfItsGLDrawToTheFrameDrawTime)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 255, 128, 0);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(triangles, 6);
+    vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4); // warm-up: the program is made
+    GL().glFinish();
+
+    constexpr int kDraws = 3;
+    constexpr uint64_t kDrawNanoseconds = 3000000, kBetweenNanoseconds = 10000000;
+    Device().ClearFrameStats();
+    uint64_t between = 0;
+    const uint64_t start = MonotonicTicks();
+    {
+        SlowDrawElements slow(GL(), std::chrono::microseconds(kDrawNanoseconds / 1000));
+        for (int i = 0; i < kDraws; ++i)
+        {
+            vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+            const uint64_t pause = MonotonicTicks();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(kBetweenNanoseconds));
+            between += MonotonicTicks() - pause;
+        }
+    }
+    const uint64_t elapsed = MonotonicTicks() - start;
+    const GfxDeviceStats::Counters& counters = Device().GetFrameStats().m_Counters;
+    EXPECT_EQ(kDraws, counters.drawCalls);
+    // The ticks are nanoseconds (a 1/1 timebase); a stamp's rate is known to
+    // a few parts in a million: one in a thousand is left for it.
+    ASSERT_EQ(1000000000ull, MachTicksToNanoseconds(1000000000ull));
+    EXPECT_GE(counters.drawTicks, kDraws * kDrawNanoseconds * 999 / 1000);
+    EXPECT_LE(counters.drawTicks, (elapsed - between) * 1001 / 1000);
     Device().ReleaseVBO(vbo);
 }
 
