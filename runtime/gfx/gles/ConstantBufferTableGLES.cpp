@@ -150,6 +150,11 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
         }
         GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
     }
+    WriteSlot(buffer, next, size);
+}
+
+void ConstantBufferTableGLES::WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size)
+{
     // No draw reads this slot of the current storage yet: no wait for the GPU.
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, next, size, access);
@@ -184,6 +189,17 @@ void ConstantBufferTableGLES::UploadAndBind()
         const bool bindRange = bound && ranges && size > 0;
         const bool dirty = buffer.dirty != 0;
         buffer.dirty = 0;
+        if (dirty && bindRange)
+        {
+            // Nearly every upload: the next slot of the storage, bound, then written.
+            const uint32_t next = buffer.written ? buffer.offset + buffer.slotBytes : 0;
+            if (next + buffer.slotBytes <= buffer.ringBytes)
+            {
+                GL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name, next, size);
+                WriteSlot(buffer, next, size);
+                continue;
+            }
+        }
         if (dirty)
             Upload(buffer, size, ranges, bindRange);
         if (!bound || (dirty && bindRange))

@@ -96,6 +96,8 @@ private:
     static void WriteOtherBytes(ConstantBufferGLES& buffer, uint8_t* destination, const void* source, int length);
     // bindRange: the slot written is bound to the buffer's binding point first.
     void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange);
+    // The shadow into the slot at `next` of the storage bound to GL_UNIFORM_BUFFER.
+    static void WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size);
 
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
     // Bound at every upload: other code binds uniform buffers too
