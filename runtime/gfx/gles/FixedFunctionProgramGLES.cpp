@@ -81,13 +81,3 @@ void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinS
     UseProgramGLES(program.GetProgram());
     ApplyCurrentFixedFunctionProgram(program, builtins, constantBuffers);
 }
-
-void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
-                                      ConstantBufferTableGLES* constantBuffers)
-{
-    if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
-        constantBuffers->ResetBindings();
-    // Most generated programs read all their values from uniform blocks.
-    if (!program.GetParamLayout().GetValueParams().empty())
-        ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);
-}

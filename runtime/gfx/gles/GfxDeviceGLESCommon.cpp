@@ -1124,7 +1124,9 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
         m_State.constantBuffers.UploadAndBind();
 }
 
-void GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const
+// Inlined into both of its uses: the reuse test runs at every fixed-function draw.
+__attribute__((always_inline)) inline void
+GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const
 {
     static_assert(sizeof(FixedFunctionKeyInputs) == 64, "compared byte for byte: no padding");
     inputs.flags[0] = m_State.lightingEnabled;
@@ -1220,8 +1222,13 @@ void GfxDeviceGLESCommon::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) c
     }
 }
 
-void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const GpuProgramParamLayout& layout,
-                         const float* matrix, int byteCount, ConstantBufferTableGLES& table)
+namespace
+{
+// UploadBuiltinMatrix inline, for the MVP every draw writes.
+__attribute__((always_inline)) inline void UploadBuiltinMatrixInline(const BuiltinShaderParamIndices::Entry& entry,
+                                                                     const GpuProgramParamLayout& layout,
+                                                                     const float* matrix, int byteCount,
+                                                                     ConstantBufferTableGLES& table)
 {
     if (entry.constantBuffer == -1)
     {
@@ -1242,6 +1249,13 @@ void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const Gp
         return;
     }
 }
+} // namespace
+
+void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const GpuProgramParamLayout& layout,
+                         const float* matrix, int byteCount, ConstantBufferTableGLES& table)
+{
+    UploadBuiltinMatrixInline(entry, layout, matrix, byteCount, table);
+}
 
 void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
                                                uint32_t bound)
@@ -1254,13 +1268,14 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
     };
     if (read(kShaderInstanceMatMVP))
     {
+        const BuiltinShaderParamIndices::Entry& entry = entries[kShaderInstanceMatMVP];
         if (m_ProjectionIsIdentity)
-            upload(kShaderInstanceMatMVP, m_WorldView.GetPtr(), 64);
+            UploadBuiltinMatrixInline(entry, layout, m_WorldView.GetPtr(), 64, table);
         else
         {
             Matrix4x4f mvp;
             Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, mvp);
-            upload(kShaderInstanceMatMVP, mvp.GetPtr(), 64);
+            UploadBuiltinMatrixInline(entry, layout, mvp.GetPtr(), 64, table);
         }
     }
     // Most programs read the MVP alone: every other entry is tested for only then.
