@@ -389,8 +389,14 @@ void PrepareEveryDrawInFullGLES(bool always)
 void GfxDeviceGLESCommon::ApplyBlendState(const DeviceBlendState* deviceState, float alphaRef)
 {
     const BlendStateGLES20* state = static_cast<const BlendStateGLES20*>(deviceState);
+    // Most draws apply the object already current: they leave before any set-up.
     if (state == m_CurrentBlend && alphaRef == m_Mirrors.alphaRef)
         return;
+    ApplyOtherBlendState(state, alphaRef);
+}
+
+void GfxDeviceGLESCommon::ApplyOtherBlendState(const BlendStateGLES20* state, float alphaRef)
+{
     m_CurrentBlend = state;
     if (state == nullptr)
         return;
@@ -1257,18 +1263,16 @@ void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const Gp
     UploadBuiltinMatrixInline(entry, layout, matrix, byteCount, table);
 }
 
-void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
-                                               uint32_t bound)
+// Inline in the draw preparation: most programs read the MVP alone, and the
+// other entries are tested for only out of line.
+__attribute__((always_inline)) inline void
+GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
+                                          uint32_t bound)
 {
-    const BuiltinShaderParamIndices::Entry* entries = layout.GetBuiltinParams().entries;
-    const auto read = [bound](int entry) { return (bound >> entry) & 1u; };
-    ConstantBufferTableGLES& table = m_State.constantBuffers;
-    const auto upload = [&](int entry, const float* matrix, int bytes) {
-        UploadBuiltinMatrix(entries[entry], layout, matrix, bytes, table);
-    };
-    if (read(kShaderInstanceMatMVP))
+    if ((bound >> kShaderInstanceMatMVP) & 1u)
     {
-        const BuiltinShaderParamIndices::Entry& entry = entries[kShaderInstanceMatMVP];
+        const BuiltinShaderParamIndices::Entry& entry = layout.GetBuiltinParams().entries[kShaderInstanceMatMVP];
+        ConstantBufferTableGLES& table = m_State.constantBuffers;
         if (m_ProjectionIsIdentity)
             UploadBuiltinMatrixInline(entry, layout, m_WorldView.GetPtr(), 64, table);
         else
@@ -1278,10 +1282,19 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
             UploadBuiltinMatrixInline(entry, layout, mvp.GetPtr(), 64, table);
         }
     }
-    // Most programs read the MVP alone: every other entry is tested for only then.
-    if ((bound & ~(1u << kShaderInstanceMatMVP)) == 0)
-        return;
+    if ((bound & ~(1u << kShaderInstanceMatMVP)) != 0)
+        ApplyOtherMatricesForDraw(layout, uniforms, bound);
+}
 
+void GfxDeviceGLESCommon::ApplyOtherMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
+                                                    uint32_t bound)
+{
+    const BuiltinShaderParamIndices::Entry* entries = layout.GetBuiltinParams().entries;
+    const auto read = [bound](int entry) { return (bound >> entry) & 1u; };
+    ConstantBufferTableGLES& table = m_State.constantBuffers;
+    const auto upload = [&](int entry, const float* matrix, int bytes) {
+        UploadBuiltinMatrix(entries[entry], layout, matrix, bytes, table);
+    };
     // Uniform scaling was left in the matrices: normals are rescaled here.
     const bool scaled = m_NormalizationMode == 1;
     const float scale = m_BuiltinParamValues.GetInstanceScale().w;

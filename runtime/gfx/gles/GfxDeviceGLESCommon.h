@@ -258,6 +258,10 @@ protected:
     StateMirrorsGLES20 m_Mirrors;
     // bound: bit i set when built-in entry i of the layout is read (BoundBuiltinEntries).
     void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms, uint32_t bound);
+    // Every entry but the MVP.
+    void ApplyOtherMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms, uint32_t bound);
+    // ApplyBlendState for an object or reference other than the current ones.
+    void ApplyOtherBlendState(const BlendStateGLES20* state, float alphaRef);
     // The fixed-function program for the current state: the one the last draw
     // used when nothing its key is built from has changed since, else the
     // cache's (then made current).

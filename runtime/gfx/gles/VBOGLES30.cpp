@@ -440,13 +440,20 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
     return AttribLayoutFor(channels, RenderThreadGfxDevice());
 }
 
-const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device)
+// Inline in the draw; the rebuild is not.
+__attribute__((always_inline)) inline const VertexAttribLayoutGLES30&
+GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device)
 {
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
     // The kept key is compared in place: most draws find it unchanged.
     if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
         SameStreamBuffers(m_LayoutKey))
         return m_Layout;
+    return RebuildAttribLayout(channels, texGen);
+}
+
+const VertexAttribLayoutGLES30& GLES3VBO::RebuildAttribLayout(const ChannelAssigns& channels, bool texGen)
+{
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
     m_AppliedSerial = 0;
@@ -491,10 +498,13 @@ void GLES3VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, i
                            uint32_t, int vertexCount)
 {
     if (topology != kVBOQuads)
-    {
         DrawIndexed(m_IndexBuffer, channels, topology, indexCount, firstByte, vertexCount);
-        return;
-    }
+    else
+        DrawQuadSubmesh(channels, firstByte, indexCount, vertexCount);
+}
+
+void GLES3VBO::DrawQuadSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int vertexCount)
+{
     // Quads are expanded from the main-memory copy; indices past it are left out.
     const size_t first = firstByte / 2;
     const int available = first < m_IndexCopy.size() ? int(m_IndexCopy.size() - first) : 0;

@@ -118,9 +118,12 @@ private:
     };
     // AttribLayoutFor with the render thread's device, which the draw already holds.
     const VertexAttribLayoutGLES30& AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device);
+    // The layout built again and kept (unless texture units generate coordinates from vertex data).
+    const VertexAttribLayoutGLES30& RebuildAttribLayout(const ChannelAssigns& channels, bool texGen);
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
     bool SameStreamBuffers(const AttribLayoutKey& key) const;
 
+    void DrawQuadSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int vertexCount);
     void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
                      uint32_t firstByte, int vertexCount);
     DataBufferBinding StreamBinding(int stream) const;
