@@ -153,7 +153,8 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
     WriteSlot(buffer, next, size);
 }
 
-void ConstantBufferTableGLES::WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size)
+__attribute__((always_inline)) inline void ConstantBufferTableGLES::WriteSlot(ConstantBufferGLES& buffer, uint32_t next,
+                                                                            uint32_t size)
 {
     // No draw reads this slot of the current storage yet: no wait for the GPU.
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

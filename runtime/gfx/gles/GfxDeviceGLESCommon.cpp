@@ -1149,7 +1149,9 @@ GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs
     inputs.currentProgram = m_State.currentProgram;
 }
 
-FixedFunctionProgramGLES& GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
+// Inline in the draw preparation; building the key and looking the program up is not.
+__attribute__((always_inline)) inline FixedFunctionProgramGLES&
+GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     // The key's inputs are compared rather than followed through their
@@ -1169,7 +1171,12 @@ FixedFunctionProgramGLES& GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint3
             return *m_LastFixedFunctionProgram;
         }
     }
+    return BuildFixedFunctionProgramForDraw(boundBuiltins, units);
+}
 
+FixedFunctionProgramGLES& GfxDeviceGLESCommon::BuildFixedFunctionProgramForDraw(uint32_t& boundBuiltins, int units)
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
     FixedFunctionKey key;
     BuildFixedFunctionKey(m_State, &m_FogParams.mode, key);
     FixedFunctionProgramGLES& program = FixedFunctionCache().GetProgram(key);

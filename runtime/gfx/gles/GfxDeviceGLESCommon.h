@@ -266,6 +266,8 @@ protected:
     // used when nothing its key is built from has changed since, else the
     // cache's (then made current).
     FixedFunctionProgramGLES& FixedFunctionProgramForDraw(uint32_t& boundBuiltins);
+    // The program from the key built afresh, remembered for reuse where it may be (units: the units compared).
+    FixedFunctionProgramGLES& BuildFixedFunctionProgramForDraw(uint32_t& boundBuiltins, int units);
     void TextureMatrixForDraw(int unit, Matrix4x4f& out) const;
     void UpdateWorldView() const;
 
