@@ -336,6 +336,10 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
         if (source != nullptr)
             std::memcpy(stream.copy, source, size_t(size));
     }
+    m_StreamsWithBuffers = 1;
+    for (int s = 1; s < kVBOStreamCount; ++s)
+        if (m_GLStreams[s].channelMask != 0)
+            m_StreamsWithBuffers |= 1u << s;
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
     m_LayoutKept = false; // channel records and strides changed
@@ -424,9 +428,10 @@ void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& c
 
 bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
 {
-#pragma GCC unroll 4
-    for (int s = 0; s < kVBOStreamCount; ++s)
+    // The other streams hold no buffer, and their key entries are 0.
+    for (uint32_t streams = m_StreamsWithBuffers; streams != 0; streams &= streams - 1)
     {
+        const int s = __builtin_ctz(streams);
         const GLES3VBOStream& stream = m_GLStreams[s];
         const DataBufferGLES30* buffer = stream.buffers[stream.current];
         if (key.buffers[s] != (buffer != nullptr ? buffer->GetName() : 0))
@@ -486,10 +491,12 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
     const uint64_t end = IntervalStamp();
     CountDraw(device, PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, IntervalTicks(start, end));
-#pragma GCC unroll 4
-    for (GLES3VBOStream& stream : m_GLStreams)
+    for (uint32_t streams = m_StreamsWithBuffers; streams != 0; streams &= streams - 1)
+    {
+        GLES3VBOStream& stream = m_GLStreams[__builtin_ctz(streams)];
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();
+    }
     if (indexBuffer != nullptr)
         indexBuffer->MarkUsed();
 }

@@ -129,6 +129,10 @@ private:
     DataBufferBinding StreamBinding(int stream) const;
 
     GLES3VBOStream m_GLStreams[kVBOStreamCount];
+    // Bit s: stream s may hold a buffer. Buffers are made only for streams
+    // with channels, and for stream 0, which transform feedback writes into;
+    // the channels change only with an upload.
+    uint32_t m_StreamsWithBuffers = 1;
     VertexChannelRecord m_Channels[kShaderChannelCount] = {};
     int32_t m_VertexCount = 0;
     std::vector<uint16_t> m_IndexCopy;

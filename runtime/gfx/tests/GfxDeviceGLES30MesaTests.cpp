@@ -1698,6 +1698,57 @@ TEST_F(GfxDeviceGLES30Test, AKeptAttributeLayoutEqualsOneBuiltAfresh)
     Device().ReleaseVBO(vbo);
 }
 
+// A draw stamps the buffer of every stream it reads and its indices, so that
+// none is rewritten or reused while the GPU may still read it.
+TEST_F(GfxDeviceGLES30Test, ADrawPutsEveryStreamItReadsAndItsIndicesInFlight)
+{
+    struct Case
+    {
+        int colourStream;
+    };
+    const Case cases[] = {{1}, {2}, {3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colourStream);
+        std::vector<uint8_t> bytes(4 * 12 + 4 * 4, 0);
+        VertexBufferData data{};
+        data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        data.channels[kShaderChannelColor] = {uint8_t(c.colourStream), 0, 2, 1};
+        data.streams[0] = {1u << kShaderChannelVertex, 0, 0, 0, 12, 0};
+        data.streams[c.colourStream] = {1u << kShaderChannelColor, 4 * 12, 0, 0, 4, 0};
+        data.vertexCount = 4;
+        data.data = bytes.data();
+        data.dataSize = int32_t(bytes.size());
+        GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().MakeVBO());
+        vbo->UploadVertexData(data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        vbo->UploadIndexData(indices, 6);
+        const auto current = [vbo](int stream) {
+            const GLES3VBOStream& record = vbo->GetGLStream(stream);
+            return record.buffers[record.current];
+        };
+        ASSERT_NE(nullptr, current(0));
+        ASSERT_NE(nullptr, current(c.colourStream));
+        // Two frames on, nothing drawn: no buffer is in flight.
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+        ASSERT_FALSE(current(0)->IsInFlight());
+        ASSERT_FALSE(current(c.colourStream)->IsInFlight());
+        ASSERT_FALSE(vbo->GetIndexBuffer()->IsInFlight());
+        for (int draw = 0; draw < 2; ++draw) // the second draw keeps the first one's layout
+        {
+            SCOPED_TRACE(draw);
+            vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+            EXPECT_TRUE(current(0)->IsInFlight());
+            EXPECT_TRUE(current(c.colourStream)->IsInFlight());
+            EXPECT_TRUE(vbo->GetIndexBuffer()->IsInFlight());
+            DataBufferManagerGLES30::Instance().AdvanceFrame();
+            DataBufferManagerGLES30::Instance().AdvanceFrame();
+        }
+        Device().ReleaseVBO(vbo);
+    }
+}
+
 TEST_F(GfxDeviceGLES30Test, ChunksStayInClientMemoryUnderAKilobyteAndGoToPooledBuffersAbove)
 {
     struct Case
