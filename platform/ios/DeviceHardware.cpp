@@ -155,7 +155,7 @@ namespace DeviceHardware
             return 0;
         const uint64_t elapsed = endStamp - startStamp;
         // The ticks are nanoseconds (see GetTimebase).
-        if (s_IntervalSource.load(std::memory_order_relaxed) == kIntervalCounter)
+        if (s_IntervalSource.load(std::memory_order_acquire) == kIntervalCounter)
             return (uint64_t)(((unsigned __int128)elapsed * s_NanosecondsPerCounterTick) >> 32);
         return elapsed;
     }
