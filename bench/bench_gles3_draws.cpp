@@ -13,6 +13,10 @@
 // with the very program the device draws with. Between them and the device's
 // frame lies only the device's own work; the first two frames show what the
 // driver takes for the block path and for the generated program.
+// The ratio to hold (device over plain, at most 1.15) comes from the device's
+// frame and the plain one timed in turn, processor time of the whole process
+// (Mesa's rasterizer threads too): both see the same load on a shared machine.
+#include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
 #include "platform/gpu/EAGLContext.h"
@@ -107,6 +111,10 @@ struct DrawFixture
     GLuint blockOffset = 0;
     bool ready = false;
     bool blockReady = false;
+    // The depth, cull and blend state the device's state objects leave in GL,
+    // read after a device frame: the plain frames draw under the same tests.
+    GLint deviceDepthTest = 0, deviceDepthFunc = GL_LESS, deviceDepthMask = 0;
+    GLint deviceCull = 0, deviceCullMode = GL_BACK, deviceBlend = 0;
 
     // The device's block storage once its ring has grown to its cap.
     static constexpr GLuint kBlockRingBytes = 1024 * 1024;
@@ -167,9 +175,21 @@ struct DrawFixture
             blockOffset = kBlockRingBytes;
             blockReady = ready;
         }
+        if (ready)
+        {
+            EngineFrame();
+            GL().glGetIntegerv(GL_DEPTH_TEST, &deviceDepthTest);
+            GL().glGetIntegerv(GL_DEPTH_FUNC, &deviceDepthFunc);
+            GL().glGetIntegerv(GL_DEPTH_WRITEMASK, &deviceDepthMask);
+            GL().glGetIntegerv(GL_CULL_FACE, &deviceCull);
+            GL().glGetIntegerv(GL_CULL_FACE_MODE, &deviceCullMode);
+            GL().glGetIntegerv(GL_BLEND, &deviceBlend);
+            device->InvalidateState();
+        }
     }
 
-    void EngineFrame()
+    // Kept out of line, so that a profile can collect exactly the frames.
+    __attribute__((noinline)) void EngineFrame()
     {
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
@@ -182,9 +202,22 @@ struct DrawFixture
         GL().glFinish();
     }
 
-    // The state the engine's objects stand for, set once a frame.
+    // The state the engine's objects stand for, set once a frame (the device
+    // forgets its own at the end of every plain frame and sets it again).
     void BindRawState(GLuint program, GLuint position = 0, GLuint color = 1)
     {
+        const auto enable = [](GLenum capability, GLint on) {
+            if (on != 0)
+                GL().glEnable(capability);
+            else
+                GL().glDisable(capability);
+        };
+        enable(GL_DEPTH_TEST, deviceDepthTest);
+        GL().glDepthFunc(GLenum(deviceDepthFunc));
+        GL().glDepthMask(deviceDepthMask != 0 ? GL_TRUE : GL_FALSE);
+        enable(GL_CULL_FACE, deviceCull);
+        GL().glCullFace(GLenum(deviceCullMode));
+        enable(GL_BLEND, deviceBlend);
         GL().glUseProgram(program);
         const GLES3VBO& vbo = *static_cast<GLES3VBO*>(mesh);
         GL().glBindBuffer(GL_ARRAY_BUFFER, vbo.GetGLStream(0).buffers[vbo.GetGLStream(0).current]->GetName());
@@ -344,13 +377,14 @@ void BM_RawBlockDraws(benchmark::State& state)
 }
 BENCHMARK(BM_RawBlockDraws)->Unit(benchmark::kMillisecond);
 
-void BM_RawDeviceProgramDraws(benchmark::State& state)
+// The device's program for the plain frames, taken once from a device frame;
+// false (the benchmark skipped with why) when there is none or the plain
+// frame with it would not leave the very image the device's frame leaves.
+bool DeviceProgramForPlainFrames(benchmark::State& state)
 {
     DrawFixture& f = Fixture();
     if (f.ready && f.blockReady && !f.deviceProgramChecked)
     {
-        // Once: the program comes from a device frame, and the plain frame
-        // with it must leave the very image the device's frame leaves.
         f.deviceProgramChecked = true;
         f.device->InvalidateState();
         f.EngineFrame();
@@ -359,12 +393,52 @@ void BM_RawDeviceProgramDraws(benchmark::State& state)
         f.deviceProgramDrawsAlike = f.deviceProgramReady && f.TargetAfter(&DrawFixture::EngineFrame) ==
                                                                  f.TargetAfter(&DrawFixture::RawDeviceProgramFrame);
     }
-    if (f.deviceProgramReady && !f.deviceProgramDrawsAlike)
-    {
+    if (!f.deviceProgramReady)
+        state.SkipWithError("no OpenGL ES 3.0 context (with uniform blocks) or no device program to take");
+    else if (!f.deviceProgramDrawsAlike)
         state.SkipWithError("the plain frame with the device's program draws another image");
-        return;
-    }
-    RunPlainFrames(state, f.deviceProgramReady, &DrawFixture::RawDeviceProgramFrame);
+    return f.deviceProgramReady && f.deviceProgramDrawsAlike;
+}
+
+void BM_RawDeviceProgramDraws(benchmark::State& state)
+{
+    if (DeviceProgramForPlainFrames(state))
+        RunPlainFrames(state, true, &DrawFixture::RawDeviceProgramFrame);
 }
 BENCHMARK(BM_RawDeviceProgramDraws)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceAgainstRawInTurn(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (!f.ready)
+    {
+        state.SkipWithError("no OpenGL ES 3.0 context");
+        return;
+    }
+    f.device->InvalidateState();
+    BenchWarmUp([&f] {
+        f.EngineFrame();
+        f.RawFrame();
+    });
+    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
+    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+}
+BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
+
+// The device's frame against the plain frame with the device's own program,
+// its block fed as the device feeds it: what lies between is the device's work.
+void BM_DeviceAgainstItsProgramInTurn(benchmark::State& state)
+{
+    DrawFixture& f = Fixture();
+    if (!DeviceProgramForPlainFrames(state))
+        return;
+    f.device->InvalidateState();
+    BenchWarmUp([&f] {
+        f.EngineFrame();
+        f.RawDeviceProgramFrame();
+    });
+    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f] { f.RawDeviceProgramFrame(); });
+    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+}
+BENCHMARK(BM_DeviceAgainstItsProgramInTurn)->Unit(benchmark::kMillisecond);
 } // namespace

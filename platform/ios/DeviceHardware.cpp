@@ -2,6 +2,7 @@
 // uname and /proc/meminfo.
 #include "platform/ios/DeviceHardware.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,9 @@
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 namespace
 {
@@ -44,15 +48,117 @@ namespace
         fclose(file);
         return found;
     }
+
+    uint64_t MonotonicNanoseconds()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return (uint64_t)now.tv_sec * 1000000000ull + (uint64_t)now.tv_nsec;
+    }
+
+    // How interval stamps are taken: not chosen yet, from the time-stamp
+    // counter, or from the monotonic clock.
+    enum IntervalSource : int { kIntervalUnchosen, kIntervalCounter, kIntervalMonotonic };
+    std::atomic<int> s_IntervalSource{kIntervalUnchosen};
+    std::once_flag s_IntervalOnce;
+    // Nanoseconds per counter tick, 32.32 fixed point.
+    uint64_t s_NanosecondsPerCounterTick = 0;
+
+#if defined(__x86_64__)
+    // The kernel picks the counter for its clock only once it found it
+    // invariant and in step across cores.
+    bool KernelClockRunsOnCounter()
+    {
+        FILE* file = fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r");
+        if (file == nullptr)
+            return false;
+        char name[32] = {};
+        const bool read = fgets(name, sizeof(name), file) != nullptr;
+        fclose(file);
+        return read && strcmp(name, "tsc\n") == 0;
+    }
+
+    // One reading of the clock and the counter at the same moment: the
+    // counter read on both sides, the tightest of a few tries kept (a try
+    // the thread was preempted in is wide).
+    void ReadClockAndCounter(uint64_t& nanoseconds, uint64_t& counter)
+    {
+        uint64_t best = ~0ull;
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            _mm_lfence();
+            const uint64_t before = __rdtsc();
+            _mm_lfence();
+            const uint64_t clock = MonotonicNanoseconds();
+            _mm_lfence();
+            const uint64_t after = __rdtsc();
+            if (after >= before && after - before < best)
+            {
+                best = after - before;
+                nanoseconds = clock;
+                counter = before + (after - before) / 2;
+            }
+        }
+    }
+#endif
+
+    void ChooseIntervalSource()
+    {
+        int source = kIntervalMonotonic;
+#if defined(__x86_64__)
+        if (KernelClockRunsOnCounter())
+        {
+            // Over 4 ms the readings' spread (well under a microsecond) is
+            // a few parts in a million of the rate.
+            uint64_t clock0 = 0, counter0 = 0, clock1 = 0, counter1 = 0;
+            ReadClockAndCounter(clock0, counter0);
+            const timespec wait = {0, 4000000};
+            nanosleep(&wait, nullptr);
+            ReadClockAndCounter(clock1, counter1);
+            if (counter1 > counter0 && clock1 > clock0)
+            {
+                s_NanosecondsPerCounterTick = ((clock1 - clock0) << 32) / (counter1 - counter0);
+                source = kIntervalCounter;
+            }
+        }
+#endif
+        s_IntervalSource.store(source, std::memory_order_release);
+    }
 }
 
 namespace DeviceHardware
 {
     uint64_t AbsoluteTime()
     {
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return (uint64_t)now.tv_sec * 1000000000ull + (uint64_t)now.tv_nsec;
+        return MonotonicNanoseconds();
+    }
+
+    uint64_t IntervalStamp()
+    {
+        int source = s_IntervalSource.load(std::memory_order_acquire);
+        if (source == kIntervalUnchosen)
+        {
+            std::call_once(s_IntervalOnce, ChooseIntervalSource);
+            source = s_IntervalSource.load(std::memory_order_acquire);
+        }
+#if defined(__x86_64__)
+        // Not ordered with the code around it: the span it times (a draw
+        // call, microseconds) dwarfs what the processor runs out of order.
+        if (source == kIntervalCounter)
+            return __rdtsc();
+#endif
+        return MonotonicNanoseconds();
+    }
+
+    uint64_t IntervalTicks(uint64_t startStamp, uint64_t endStamp)
+    {
+        if (endStamp <= startStamp)
+            return 0;
+        const uint64_t elapsed = endStamp - startStamp;
+        // The ticks are nanoseconds (see GetTimebase).
+        if (s_IntervalSource.load(std::memory_order_acquire) == kIntervalCounter)
+            return (uint64_t)(((unsigned __int128)elapsed * s_NanosecondsPerCounterTick) >> 32);
+        return elapsed;
     }
 
     Timebase GetTimebase()

@@ -18,6 +18,15 @@ namespace DeviceHardware
 
     // Monotonic ticks since an arbitrary point; never goes back.
     uint64_t AbsoluteTime();
+    // Stamps for timing short spans (one draw call) at less cost than
+    // AbsoluteTime: the processor's time-stamp counter where the kernel's own
+    // monotonic clock runs on it (so it has one rate and is in step on every
+    // core), else AbsoluteTime itself. IntervalTicks gives the span between
+    // two stamps in AbsoluteTime's ticks (0 for a stamp earlier than its
+    // start). The counter's rate is measured against the monotonic clock once,
+    // at the first stamp of the process (which waits a few milliseconds then).
+    uint64_t IntervalStamp();
+    uint64_t IntervalTicks(uint64_t startStamp, uint64_t endStamp);
     Timebase GetTimebase();
     int ProcessorCount();
     // The architecture's name ("x86_64" on this host); empty when unknown.

@@ -66,6 +66,13 @@ double MonotonicSeconds()
 
 uint64_t MonotonicTicks() { return DeviceHardware::AbsoluteTime(); }
 
+uint64_t IntervalStamp() { return DeviceHardware::IntervalStamp(); }
+
+uint64_t IntervalTicks(uint64_t startStamp, uint64_t endStamp)
+{
+    return DeviceHardware::IntervalTicks(startStamp, endStamp);
+}
+
 uint64_t MachTicksToNanoseconds(uint64_t ticks)
 {
     static const DeviceHardware::Timebase timebase = DeviceHardware::GetTimebase();

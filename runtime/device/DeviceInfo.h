@@ -13,6 +13,10 @@
 double MonotonicSeconds();
 // The same clock in raw ticks, for sums taken every frame (no conversion per read).
 uint64_t MonotonicTicks();
+// A stamp for timing a short span (a draw call) at less cost than
+// MonotonicTicks, and the span between two stamps in MonotonicTicks' ticks.
+uint64_t IntervalStamp();
+uint64_t IntervalTicks(uint64_t startStamp, uint64_t endStamp);
 // Ticks of that clock to nanoseconds through the system timebase, fetched
 // once (the timing lines of unloading and level loading).
 uint64_t MachTicksToNanoseconds(uint64_t ticks);

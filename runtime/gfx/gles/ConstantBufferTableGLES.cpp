@@ -25,10 +25,16 @@ PFNGLBINDBUFFERBASEPROC ActiveBindBufferBase()
                                      : nullptr;
 }
 
+// `bindBufferBase`: what ActiveBindBufferBase gives.
+bool CanWriteRanges(PFNGLBINDBUFFERBASEPROC bindBufferBase)
+{
+    return bindBufferBase != nullptr && GL().glMapBufferRange != nullptr && GL().glUnmapBuffer != nullptr &&
+           GL().glBindBufferRange != nullptr;
+}
+
 bool CanWriteRanges()
 {
-    return ActiveBindBufferBase() != nullptr && GL().glMapBufferRange != nullptr &&
-           GL().glUnmapBuffer != nullptr && GL().glBindBufferRange != nullptr;
+    return CanWriteRanges(ActiveBindBufferBase());
 }
 
 // The memory tracker's key for a GL uniform buffer: its name in the low bits.
@@ -85,29 +91,9 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
     m_Keys.push_back(key);
 }
 
-int ConstantBufferTableGLES::FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size)
+void ConstantBufferTableGLES::WriteOtherBytes(ConstantBufferGLES& buffer, uint8_t* destination, const void* source,
+                                              int length)
 {
-    if (nameId > 0xFFFF || size > 0xFFFF)
-        return -1;
-    const uint32_t key = MakeKey(nameId, size);
-    for (size_t i = 0; i < m_Keys.size(); ++i)
-    {
-        if (m_Keys[i] != key)
-            continue;
-        if (bindingPoint >= 0 && bindingPoint <= INT16_MAX)
-            m_Buffers[i].bindingPoint = int16_t(bindingPoint);
-        return int(i);
-    }
-    return -1;
-}
-
-void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* source, int length)
-{
-    if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 || length < 0 ||
-        int64_t(offset) + length > int64_t(m_Keys[index] >> 16))
-        return;
-    ConstantBufferGLES& buffer = m_Buffers[index];
-    uint8_t* destination = buffer.shadow + offset;
     if (length == 4)
     {
         uint32_t word;
@@ -121,27 +107,11 @@ void ConstantBufferTableGLES::WriteBytes(int index, int offset, const void* sour
         }
         return;
     }
-    if (length == 64)
-    {
-        // A matrix, written at every draw: compared and copied without a library call.
-        if (!SameBytes<64>(destination, source))
-        {
-            std::memcpy(destination, source, 64);
-            buffer.dirty = 1;
-        }
-        return;
-    }
     if (std::memcmp(destination, source, length) != 0)
     {
         std::memcpy(destination, source, length);
         buffer.dirty = 1;
     }
-}
-
-void ConstantBufferTableGLES::ResetBindings()
-{
-    for (ConstantBufferGLES& buffer : m_Buffers)
-        buffer.bindingPoint = -1;
 }
 
 void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange)
@@ -180,6 +150,12 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
         }
         GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
     }
+    WriteSlot(buffer, next, size);
+}
+
+__attribute__((always_inline)) inline void ConstantBufferTableGLES::WriteSlot(ConstantBufferGLES& buffer, uint32_t next,
+                                                                            uint32_t size)
+{
     // No draw reads this slot of the current storage yet: no wait for the GPU.
     const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, next, size, access);
@@ -205,7 +181,7 @@ void ConstantBufferTableGLES::Upload(ConstantBufferGLES& buffer, uint32_t size, 
 void ConstantBufferTableGLES::UploadAndBind()
 {
     PFNGLBINDBUFFERBASEPROC bindBufferBase = ActiveBindBufferBase();
-    const bool ranges = CanWriteRanges();
+    const bool ranges = CanWriteRanges(bindBufferBase);
     for (size_t i = 0; i < m_Buffers.size(); ++i)
     {
         ConstantBufferGLES& buffer = m_Buffers[i];
@@ -214,6 +190,17 @@ void ConstantBufferTableGLES::UploadAndBind()
         const bool bindRange = bound && ranges && size > 0;
         const bool dirty = buffer.dirty != 0;
         buffer.dirty = 0;
+        if (dirty && bindRange)
+        {
+            // Nearly every upload: the next slot of the storage, bound, then written.
+            const uint32_t next = buffer.written ? buffer.offset + buffer.slotBytes : 0;
+            if (next + buffer.slotBytes <= buffer.ringBytes)
+            {
+                GL().glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(buffer.bindingPoint), buffer.name, next, size);
+                WriteSlot(buffer, next, size);
+                continue;
+            }
+        }
         if (dirty)
             Upload(buffer, size, ranges, bindRange);
         if (!bound || (dirty && bindRange))

@@ -9,8 +9,10 @@
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/gfx/gles/SameBytes.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct ConstantBufferGLES
 {
@@ -40,10 +42,48 @@ public:
     // Name ids and sizes above 0xFFFF are refused: the key holds 16 bits of each.
     void Register(uint32_t nameId, uint32_t size);
     // The buffer's index, or -1; a binding point of 0 or more is recorded.
-    int FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size);
+    // Inline, with WriteBytes and ResetBindings: every draw of a program with
+    // a block goes through them, and the call would cost more than the work.
+    int FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size)
+    {
+        if (nameId > 0xFFFF || size > 0xFFFF)
+            return -1;
+        const uint32_t key = MakeKey(nameId, size);
+        for (size_t i = 0; i < m_Keys.size(); ++i)
+        {
+            if (m_Keys[i] != key)
+                continue;
+            if (bindingPoint >= 0 && bindingPoint <= INT16_MAX)
+                m_Buffers[i].bindingPoint = int16_t(bindingPoint);
+            return int(i);
+        }
+        return -1;
+    }
     // Writes reaching outside the buffer's shadow are refused.
-    void WriteBytes(int index, int offset, const void* source, int length);
-    void ResetBindings();
+    void WriteBytes(int index, int offset, const void* source, int length)
+    {
+        if (index < 0 || size_t(index) >= m_Buffers.size() || offset < 0 || length < 0 ||
+            int64_t(offset) + length > int64_t(m_Keys[index] >> 16))
+            return;
+        ConstantBufferGLES& buffer = m_Buffers[index];
+        uint8_t* destination = buffer.shadow + offset;
+        if (length == 64)
+        {
+            // A matrix, written at every draw: compared and copied without a library call.
+            if (!SameBytes<64>(destination, source))
+            {
+                std::memcpy(destination, source, 64);
+                buffer.dirty = 1;
+            }
+            return;
+        }
+        WriteOtherBytes(buffer, destination, source, length);
+    }
+    void ResetBindings()
+    {
+        for (ConstantBufferGLES& buffer : m_Buffers)
+            buffer.bindingPoint = -1;
+    }
     void UploadAndBind();
     void Clear();
 
@@ -52,8 +92,12 @@ public:
 
 private:
     static uint32_t MakeKey(uint32_t nameId, uint32_t size) { return nameId | (size << 16); }
+    // WriteBytes of any length but a matrix's, into the checked range.
+    static void WriteOtherBytes(ConstantBufferGLES& buffer, uint8_t* destination, const void* source, int length);
     // bindRange: the slot written is bound to the buffer's binding point first.
     void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange);
+    // The shadow into the slot at `next` of the storage bound to GL_UNIFORM_BUFFER.
+    static void WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size);
 
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
     // Bound at every upload: other code binds uniform buffers too

@@ -176,11 +176,6 @@ void DataBufferGLES30::Unmap()
     m_UpdatedFrame = m_Owner->GetFrame();
 }
 
-void DataBufferGLES30::MarkUsed()
-{
-    m_UsedFrame = m_Owner->GetFrame();
-}
-
 namespace
 {
 DataBufferManagerGLES30* gCurrentPool = nullptr;

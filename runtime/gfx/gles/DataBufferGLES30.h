@@ -55,8 +55,9 @@ public:
     void* Map(int32_t offset, int32_t length, uint32_t access);
     void FlushMappedRange(int32_t offset, int32_t length);
     void Unmap();
-    // Users stamp the buffer after every draw or feedback pass that touches it.
-    void MarkUsed();
+    // Users stamp the buffer after every draw or feedback pass that touches it
+    // (inline below the pool: each draw stamps its buffers).
+    inline void MarkUsed();
 
     uint32_t GetName() const { return m_Name; }
     int32_t GetSize() const { return m_Size; }
@@ -151,3 +152,8 @@ private:
     // releasing every frame then allocates nothing.
     std::vector<FreeMap::node_type> m_SpareNodes;
 };
+
+void DataBufferGLES30::MarkUsed()
+{
+    m_UsedFrame = m_Owner->GetFrame();
+}

@@ -61,11 +61,6 @@ void UseProgramGLES(uint32_t program)
         GL().glUseProgram(program);
 }
 
-void SetCurrentTopology(DeviceStateGLES& state, int topology)
-{
-    state.currentTopology = topology;
-}
-
 void SelectActiveTextureUnit(int unit)
 {
     DeviceStateGLES* state = gDeviceStateGLES;

@@ -63,7 +63,10 @@ extern DeviceStateGLES* gDeviceStateGLES;
 void UseProgramCached(DeviceStateGLES& state, uint32_t program);
 // Through the current state record when there is one, else straight to GL.
 void UseProgramGLES(uint32_t program);
-void SetCurrentTopology(DeviceStateGLES& state, int topology);
+inline void SetCurrentTopology(DeviceStateGLES& state, int topology)
+{
+    state.currentTopology = topology;
+}
 // Makes the unit the active one, skipping glActiveTexture when the current
 // state record already shows it (always calling when there is no record).
 void SelectActiveTextureUnit(int unit);

@@ -81,11 +81,3 @@ void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinS
     UseProgramGLES(program.GetProgram());
     ApplyCurrentFixedFunctionProgram(program, builtins, constantBuffers);
 }
-
-void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
-                                      ConstantBufferTableGLES* constantBuffers)
-{
-    if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
-        constantBuffers->ResetBindings();
-    ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);
-}

@@ -3,13 +3,15 @@
 // owns only its GL program, its parameter layout and its uniform cache.
 #pragma once
 
+#include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GpuProgramParamLayout.h"
+#include "runtime/gfx/gles/ConstantBufferTableGLES.h"
+#include "runtime/gfx/gles/ProgramUniformsGLES.h"
 #include "runtime/gfx/gles/UniformValueCache.h"
 
 #include <cstdint>
 
 struct BuiltinShaderParamValues;
-class ConstantBufferTableGLES;
 
 class FixedFunctionProgramGLES
 {
@@ -49,6 +51,15 @@ uint32_t LinkFixedFunctionProgram(FixedFunctionProgramGLES& program);
 // buffers' bindings are reset when programs take them (may be null).
 void ApplyFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
                                ConstantBufferTableGLES* constantBuffers);
-// The same for a program known to be current already.
-void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program, const BuiltinShaderParamValues& builtins,
-                                      ConstantBufferTableGLES* constantBuffers);
+// The same for a program known to be current already (inline: a run of draws
+// in one state reuses its program and comes here at every draw).
+inline void ApplyCurrentFixedFunctionProgram(FixedFunctionProgramGLES& program,
+                                             const BuiltinShaderParamValues& builtins,
+                                             ConstantBufferTableGLES* constantBuffers)
+{
+    if (GetGfxCaps().programsTakeConstantBuffers && constantBuffers != nullptr)
+        constantBuffers->ResetBindings();
+    // Most generated programs read all their values from uniform blocks.
+    if (!program.GetParamLayout().GetValueParams().empty())
+        ApplyProgramUniforms(program.GetUniformCache(), program.GetParamLayout(), &builtins, nullptr);
+}

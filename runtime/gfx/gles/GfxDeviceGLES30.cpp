@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/AllocatorRouter.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/device/MainDisplayContextBridge.h"
 #include "runtime/gfx/GLExtensionString.h"
 #include "runtime/gfx/GfxCaps.h"
@@ -71,6 +72,8 @@ GfxDeviceGLES30::GfxDeviceGLES30() : GfxDeviceGLESCommon(kGfxRendererOpenGLES30)
     SetMaxRenderTextureSize(GetGfxCaps().maxRenderBufferSize > 0 ? GetGfxCaps().maxRenderBufferSize : 4096);
     AssignBackBufferColor(CreateBackBufferColorDummyGLES30());
     AssignBackBufferDepth(CreateBackBufferDepthDummyGLES30());
+    // The clock that times the draws is chosen (its rate measured) now, not at the first draw.
+    IntervalStamp();
 }
 
 GfxDeviceGLES30::~GfxDeviceGLES30()

@@ -61,6 +61,8 @@ const int kFixedFunctionLights = 4;
 const int kStackBindings = 24;
 const int kStackColors = 124;
 
+const Matrix4x4f kIdentityMatrix;
+
 const int kFogLinear = 1;
 const float kFogMinimumRange = 0.0001f;
 const float kFogDensityExp2 = 1.2011224f; // sqrt(1 / ln 2)
@@ -387,8 +389,14 @@ void PrepareEveryDrawInFullGLES(bool always)
 void GfxDeviceGLESCommon::ApplyBlendState(const DeviceBlendState* deviceState, float alphaRef)
 {
     const BlendStateGLES20* state = static_cast<const BlendStateGLES20*>(deviceState);
+    // Most draws apply the object already current: they leave before any set-up.
     if (state == m_CurrentBlend && alphaRef == m_Mirrors.alphaRef)
         return;
+    ApplyOtherBlendState(state, alphaRef);
+}
+
+void GfxDeviceGLESCommon::ApplyOtherBlendState(const BlendStateGLES20* state, float alphaRef)
+{
     m_CurrentBlend = state;
     if (state == nullptr)
         return;
@@ -571,7 +579,11 @@ void GfxDeviceGLESCommon::UpdateWorldView() const
 {
     if ((m_TransformDirty & 3) == 0)
         return;
-    Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_World, m_WorldView);
+    // An identity view (screen-space and 2D cameras) leaves the world as it is.
+    if (m_ViewIsIdentity)
+        m_WorldView = m_World;
+    else
+        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_World, m_WorldView);
     m_TransformDirty &= ~3u;
 }
 
@@ -586,6 +598,7 @@ void GfxDeviceGLESCommon::AssignViewMatrix(const float matrix[16])
     m_TransformDirty |= 3;
     Matrix4x4f& view = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView);
     std::memcpy(view.GetPtr(), matrix, sizeof(float) * 16);
+    m_ViewIsIdentity = SameBytes<sizeof(Matrix4x4f)>(view.GetPtr(), kIdentityMatrix.GetPtr());
     Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), view,
              m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
     m_World.SetIdentity();
@@ -595,6 +608,7 @@ void GfxDeviceGLESCommon::AssignProjectionMatrix(const float matrix[16])
 {
     std::memcpy(m_Projection.GetPtr(), matrix, sizeof(float) * 16);
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, m_Projection);
+    m_ProjectionIsIdentity = SameBytes<sizeof(Matrix4x4f)>(m_Projection.GetPtr(), kIdentityMatrix.GetPtr());
     m_TransformDirty |= 4;
 }
 
@@ -1116,7 +1130,9 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
         m_State.constantBuffers.UploadAndBind();
 }
 
-void GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const
+// Inlined into both of its uses: the reuse test runs at every fixed-function draw.
+__attribute__((always_inline)) inline void
+GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const
 {
     static_assert(sizeof(FixedFunctionKeyInputs) == 64, "compared byte for byte: no padding");
     inputs.flags[0] = m_State.lightingEnabled;
@@ -1133,7 +1149,9 @@ void GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& i
     inputs.currentProgram = m_State.currentProgram;
 }
 
-FixedFunctionProgramGLES& GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
+// Inline in the draw preparation; building the key and looking the program up is not.
+__attribute__((always_inline)) inline FixedFunctionProgramGLES&
+GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     // The key's inputs are compared rather than followed through their
@@ -1153,7 +1171,12 @@ FixedFunctionProgramGLES& GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint3
             return *m_LastFixedFunctionProgram;
         }
     }
+    return BuildFixedFunctionProgramForDraw(boundBuiltins, units);
+}
 
+FixedFunctionProgramGLES& GfxDeviceGLESCommon::BuildFixedFunctionProgramForDraw(uint32_t& boundBuiltins, int units)
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
     FixedFunctionKey key;
     BuildFixedFunctionKey(m_State, &m_FogParams.mode, key);
     FixedFunctionProgramGLES& program = FixedFunctionCache().GetProgram(key);
@@ -1212,8 +1235,13 @@ void GfxDeviceGLESCommon::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) c
     }
 }
 
-void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const GpuProgramParamLayout& layout,
-                         const float* matrix, int byteCount, ConstantBufferTableGLES& table)
+namespace
+{
+// UploadBuiltinMatrix inline, for the MVP every draw writes.
+__attribute__((always_inline)) inline void UploadBuiltinMatrixInline(const BuiltinShaderParamIndices::Entry& entry,
+                                                                     const GpuProgramParamLayout& layout,
+                                                                     const float* matrix, int byteCount,
+                                                                     ConstantBufferTableGLES& table)
 {
     if (entry.constantBuffer == -1)
     {
@@ -1234,9 +1262,39 @@ void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const Gp
         return;
     }
 }
+} // namespace
 
-void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
-                                               uint32_t bound)
+void UploadBuiltinMatrix(const BuiltinShaderParamIndices::Entry& entry, const GpuProgramParamLayout& layout,
+                         const float* matrix, int byteCount, ConstantBufferTableGLES& table)
+{
+    UploadBuiltinMatrixInline(entry, layout, matrix, byteCount, table);
+}
+
+// Inline in the draw preparation: most programs read the MVP alone, and the
+// other entries are tested for only out of line.
+__attribute__((always_inline)) inline void
+GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
+                                          uint32_t bound)
+{
+    if ((bound >> kShaderInstanceMatMVP) & 1u)
+    {
+        const BuiltinShaderParamIndices::Entry& entry = layout.GetBuiltinParams().entries[kShaderInstanceMatMVP];
+        ConstantBufferTableGLES& table = m_State.constantBuffers;
+        if (m_ProjectionIsIdentity)
+            UploadBuiltinMatrixInline(entry, layout, m_WorldView.GetPtr(), 64, table);
+        else
+        {
+            Matrix4x4f mvp;
+            Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, mvp);
+            UploadBuiltinMatrixInline(entry, layout, mvp.GetPtr(), 64, table);
+        }
+    }
+    if ((bound & ~(1u << kShaderInstanceMatMVP)) != 0)
+        ApplyOtherMatricesForDraw(layout, uniforms, bound);
+}
+
+void GfxDeviceGLESCommon::ApplyOtherMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms,
+                                                    uint32_t bound)
 {
     const BuiltinShaderParamIndices::Entry* entries = layout.GetBuiltinParams().entries;
     const auto read = [bound](int entry) { return (bound >> entry) & 1u; };
@@ -1247,13 +1305,7 @@ void GfxDeviceGLESCommon::ApplyMatricesForDraw(const GpuProgramParamLayout& layo
     // Uniform scaling was left in the matrices: normals are rescaled here.
     const bool scaled = m_NormalizationMode == 1;
     const float scale = m_BuiltinParamValues.GetInstanceScale().w;
-
     Matrix4x4f m;
-    if (read(kShaderInstanceMatMVP))
-    {
-        Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, m);
-        upload(kShaderInstanceMatMVP, m.GetPtr(), 64);
-    }
     if (read(kShaderInstanceMatMV))
         upload(kShaderInstanceMatMV, m_WorldView.GetPtr(), 64);
     if (read(kShaderInstanceMatTransMV))

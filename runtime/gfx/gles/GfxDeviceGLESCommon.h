@@ -258,10 +258,16 @@ protected:
     StateMirrorsGLES20 m_Mirrors;
     // bound: bit i set when built-in entry i of the layout is read (BoundBuiltinEntries).
     void ApplyMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms, uint32_t bound);
+    // Every entry but the MVP.
+    void ApplyOtherMatricesForDraw(const GpuProgramParamLayout& layout, UniformValueCache& uniforms, uint32_t bound);
+    // ApplyBlendState for an object or reference other than the current ones.
+    void ApplyOtherBlendState(const BlendStateGLES20* state, float alphaRef);
     // The fixed-function program for the current state: the one the last draw
     // used when nothing its key is built from has changed since, else the
     // cache's (then made current).
     FixedFunctionProgramGLES& FixedFunctionProgramForDraw(uint32_t& boundBuiltins);
+    // The program from the key built afresh, remembered for reuse where it may be (units: the units compared).
+    FixedFunctionProgramGLES& BuildFixedFunctionProgramForDraw(uint32_t& boundBuiltins, int units);
     void TextureMatrixForDraw(int unit, Matrix4x4f& out) const;
     void UpdateWorldView() const;
 
@@ -272,6 +278,10 @@ protected:
     Matrix4x4f m_Projection;
     mutable Matrix4x4f m_WorldView;
     mutable uint32_t m_TransformDirty = 7; // bit 0 world, bit 1 view, bit 2 projection
+    // The last view and projection assigned were exactly the identity (the
+    // device leaves the projection unflipped): their products are copies.
+    bool m_ViewIsIdentity = false;
+    bool m_ProjectionIsIdentity = false;
 
     // Fixed-function inputs beside those of DeviceStateGLES.
     int m_ColorMaterialMode = -1;

@@ -11,7 +11,7 @@
 #endif
 
 template<size_t N>
-bool SameBytes(const void* a, const void* b)
+__attribute__((always_inline)) inline bool SameBytes(const void* a, const void* b)
 {
 #if defined(__SSE2__)
     const auto* pa = static_cast<const unsigned char*>(a);

@@ -133,16 +133,14 @@ bool VertexColorsFromBinding(const ChannelAssigns& channels)
     return channels.GetSourceForSlot(kVertexInputColor) == kShaderChannelColor;
 }
 
-void SetVertexColorsPresentGLES30(bool present)
+// What the draw tells the state record (when there is one) before its preparation.
+void NoteDrawInputsGLES30(bool vertexColorsPresent, int topology)
 {
     if (DeviceStateGLES* state = gDeviceStateGLES)
-        state->vertexColorsPresent = present ? 1 : 0;
-}
-
-void SetTopologyGLES30(int topology)
-{
-    if (DeviceStateGLES* state = gDeviceStateGLES)
+    {
+        state->vertexColorsPresent = vertexColorsPresent ? 1 : 0;
         SetCurrentTopology(*state, topology);
+    }
 }
 
 // Texture units that generate coordinates from the position or the normal
@@ -169,9 +167,9 @@ void AddTexGenAttributes(VertexAttribLayoutGLES30& layout, bool hasPosition, boo
             }
 }
 
-void CountDraw(int primitives, int vertices, uint64_t ticks)
+void CountDraw(GfxDevice& device, int primitives, int vertices, uint64_t ticks)
 {
-    GfxDeviceStats::Counters& counters = RenderThreadGfxDevice().GetFrameStats().m_Counters;
+    GfxDeviceStats::Counters& counters = device.GetFrameStats().m_Counters;
     counters.drawTicks += ticks;
     counters.drawCalls += 1;
     counters.triangles += primitives;
@@ -338,6 +336,10 @@ void GLES3VBO::UploadVertexData(const VertexBufferData& data)
         if (source != nullptr)
             std::memcpy(stream.copy, source, size_t(size));
     }
+    m_StreamsWithBuffers = 1;
+    for (int s = 1; s < kVBOStreamCount; ++s)
+        if (m_GLStreams[s].channelMask != 0)
+            m_StreamsWithBuffers |= 1u << s;
     std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
     m_VertexCount = data.vertexCount;
     m_LayoutKept = false; // channel records and strides changed
@@ -426,9 +428,10 @@ void GLES3VBO::MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& c
 
 bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
 {
-#pragma GCC unroll 4
-    for (int s = 0; s < kVBOStreamCount; ++s)
+    // The other streams hold no buffer, and their key entries are 0.
+    for (uint32_t streams = m_StreamsWithBuffers; streams != 0; streams &= streams - 1)
     {
+        const int s = __builtin_ctz(streams);
         const GLES3VBOStream& stream = m_GLStreams[s];
         const DataBufferGLES30* buffer = stream.buffers[stream.current];
         if (key.buffers[s] != (buffer != nullptr ? buffer->GetName() : 0))
@@ -439,12 +442,23 @@ bool GLES3VBO::SameStreamBuffers(const AttribLayoutKey& key) const
 
 const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels)
 {
-    GfxDevice& device = RenderThreadGfxDevice();
+    return AttribLayoutFor(channels, RenderThreadGfxDevice());
+}
+
+// Inline in the draw; the rebuild is not.
+__attribute__((always_inline)) inline const VertexAttribLayoutGLES30&
+GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device)
+{
     const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
     // The kept key is compared in place: most draws find it unchanged.
     if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
         SameStreamBuffers(m_LayoutKey))
         return m_Layout;
+    return RebuildAttribLayout(channels, texGen);
+}
+
+const VertexAttribLayoutGLES30& GLES3VBO::RebuildAttribLayout(const ChannelAssigns& channels, bool texGen)
+{
     AttribLayoutKey key;
     MakeAttribLayoutKey(key, channels);
     m_AppliedSerial = 0;
@@ -458,10 +472,10 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
 void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology,
                            int indexCount, uint32_t firstByte, int vertexCount)
 {
-    SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
-    SetTopologyGLES30(topology);
-    RenderThreadGfxDevice().PrepareDrawCall();
-    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels);
+    NoteDrawInputsGLES30(VertexColorsFromBinding(channels), topology);
+    GfxDevice& device = RenderThreadGfxDevice();
+    device.PrepareDrawCall();
+    const VertexAttribLayoutGLES30& layout = AttribLayoutFor(channels, device);
     // Nothing changed the arrays since this mesh applied the same kept layout:
     // the apply would find every array as it is and make no call.
     if (m_AppliedSerial != gAttribMirrorSerialGLES30 || gAlwaysApplyAttribLayoutsGLES30)
@@ -472,14 +486,17 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     // The index buffer stays bound after the draw: every index bind and every
     // draw from client-memory indices goes through BindElementBufferGLES30.
     BindElementBufferGLES30(indexBuffer != nullptr ? indexBuffer->GetName() : 0);
-    const uint64_t start = MonotonicTicks();
+    const uint64_t start = IntervalStamp();
     GL().glDrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                         reinterpret_cast<const void*>(uintptr_t(firstByte)));
-    CountDraw(PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, MonotonicTicks() - start);
-#pragma GCC unroll 4
-    for (GLES3VBOStream& stream : m_GLStreams)
+    const uint64_t end = IntervalStamp();
+    CountDraw(device, PrimitivesForTopologyGLES30(topology, indexCount), vertexCount, IntervalTicks(start, end));
+    for (uint32_t streams = m_StreamsWithBuffers; streams != 0; streams &= streams - 1)
+    {
+        GLES3VBOStream& stream = m_GLStreams[__builtin_ctz(streams)];
         if (DataBufferGLES30* buffer = stream.buffers[stream.current])
             buffer->MarkUsed();
+    }
     if (indexBuffer != nullptr)
         indexBuffer->MarkUsed();
 }
@@ -488,10 +505,13 @@ void GLES3VBO::DrawSubmesh(const ChannelAssigns& channels, uint32_t firstByte, i
                            uint32_t, int vertexCount)
 {
     if (topology != kVBOQuads)
-    {
         DrawIndexed(m_IndexBuffer, channels, topology, indexCount, firstByte, vertexCount);
-        return;
-    }
+    else
+        DrawQuadSubmesh(channels, firstByte, indexCount, vertexCount);
+}
+
+void GLES3VBO::DrawQuadSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int vertexCount)
+{
     // Quads are expanded from the main-memory copy; indices past it are left out.
     const size_t first = firstByte / 2;
     const int available = first < m_IndexCopy.size() ? int(m_IndexCopy.size() - first) : 0;
@@ -841,9 +861,9 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
     VertexAttribLayoutGLES30 layout;
     BuildChunkLayout(layout, channels);
     static const int kTopologies[] = {0, 1, 0, 1, 3, 5, 0};
-    SetTopologyGLES30(kTopologies[m_ChunkKind]);
-    SetVertexColorsPresentGLES30(VertexColorsFromBinding(channels));
-    RenderThreadGfxDevice().PrepareDrawCall();
+    NoteDrawInputsGLES30(VertexColorsFromBinding(channels), kTopologies[m_ChunkKind]);
+    GfxDevice& device = RenderThreadGfxDevice();
+    device.PrepareDrawCall();
     ApplyVertexAttribLayoutGLES30(layout);
 
     const void* indices = nullptr;
@@ -889,5 +909,5 @@ void DynamicGLES3VBO::DrawLastChunk(const ChannelAssigns& channels)
         m_ChunkVertices->MarkUsed();
     if (m_ChunkIndices != nullptr)
         m_ChunkIndices->MarkUsed();
-    CountDraw(primitives, vertices, 0);
+    CountDraw(device, primitives, vertices, 0);
 }

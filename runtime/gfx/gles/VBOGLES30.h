@@ -14,6 +14,8 @@
 
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 
+class GfxDevice;
+
 // The state of all attributes for one draw.
 struct VertexAttribLayoutGLES30
 {
@@ -114,14 +116,23 @@ private:
         unsigned char channels[sizeof(ChannelAssigns)];
         uint32_t buffers[kVBOStreamCount];
     };
+    // AttribLayoutFor with the render thread's device, which the draw already holds.
+    const VertexAttribLayoutGLES30& AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device);
+    // The layout built again and kept (unless texture units generate coordinates from vertex data).
+    const VertexAttribLayoutGLES30& RebuildAttribLayout(const ChannelAssigns& channels, bool texGen);
     void MakeAttribLayoutKey(AttribLayoutKey& key, const ChannelAssigns& channels) const;
     bool SameStreamBuffers(const AttribLayoutKey& key) const;
 
+    void DrawQuadSubmesh(const ChannelAssigns& channels, uint32_t firstByte, int indexCount, int vertexCount);
     void DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& channels, int topology, int indexCount,
                      uint32_t firstByte, int vertexCount);
     DataBufferBinding StreamBinding(int stream) const;
 
     GLES3VBOStream m_GLStreams[kVBOStreamCount];
+    // Bit s: stream s may hold a buffer. Buffers are made only for streams
+    // with channels, and for stream 0, which transform feedback writes into;
+    // the channels change only with an upload.
+    uint32_t m_StreamsWithBuffers = 1;
     VertexChannelRecord m_Channels[kShaderChannelCount] = {};
     int32_t m_VertexCount = 0;
     std::vector<uint16_t> m_IndexCopy;

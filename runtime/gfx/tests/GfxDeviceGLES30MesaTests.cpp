@@ -2,7 +2,9 @@
 // through the counting proxy), targets through the framebuffer cache with
 // blits, read-back, immediate mode and pooled buffers, and the reset after a
 // lost context.
+#include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/tests/LogCapture.h"
+#include "runtime/device/DeviceInfo.h"
 #include "runtime/device/DeviceRegistrations.h"
 #include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -21,7 +23,9 @@
 
 #include <EGL/egl.h>
 
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -349,6 +353,63 @@ TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGL
         ASSERT_NE(nullptr, held);
         EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+}
+
+// Screen-space cameras take the world as it is: the MVP that reaches GL must
+// follow every camera change between two draws, to and from the identity.
+TEST_F(GfxDeviceGLES30Test, TheBlockFollowsEveryCameraChangeToAndFromTheIdentity)
+{
+    std::mt19937 random(161);
+    std::uniform_real_distribution<float> value(0.25f, 2.0f);
+    const Matrix4x4f identity;
+    Matrix4x4f moved = identity;
+    moved.Get(0, 3) = 0.25f;
+    Matrix4x4f squeezed = identity;
+    squeezed.Get(0, 0) = 0.5f;
+    // One bit away from the identity: a product, not a copy.
+    Matrix4x4f nearly = identity;
+    nearly.Get(1, 1) = std::nextafter(1.0f, 2.0f);
+    struct Camera
+    {
+        const char* name;
+        const Matrix4x4f* view;
+        const Matrix4x4f* projection;
+    };
+    const Camera cameras[] = {
+        {"both identity", &identity, &identity},   {"moved view", &moved, &identity},
+        {"both identity again", &identity, &identity}, {"squeezed projection", &identity, &squeezed},
+        {"both identity once more", &identity, &identity}, {"view one bit off", &nearly, &identity},
+        {"projection one bit off", &identity, &nearly}, {"neither", &moved, &squeezed},
+        {"both identity at last", &identity, &identity},
+    };
+    Device().SetVertexColorsPresent(false);
+    for (const Camera& camera : cameras)
+    {
+        SCOPED_TRACE(camera.name);
+        Device().AssignProjectionMatrix(camera.projection->GetPtr());
+        Device().AssignViewMatrix(camera.view->GetPtr());
+        // Two draws under each camera, each with a world of its own.
+        for (int draw = 0; draw < 2; ++draw)
+        {
+            Matrix4x4f world;
+            for (int i = 0; i < 16; ++i)
+                world.GetPtr()[i] = value(random);
+            Device().AssignWorldMatrix(world.GetPtr());
+            Device().PrepareDrawCall();
+            const Matrix4x4f worldView = ReferenceProduct(*camera.view, world);
+            const Matrix4x4f mvp = ReferenceProduct(*camera.projection, worldView);
+            Matrix4x4f read;
+            Device().ReadWorldViewMatrix(read.GetPtr());
+            EXPECT_EQ(0, std::memcmp(read.GetPtr(), worldView.GetPtr(), 64)) << "draw " << draw;
+            ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
+            const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
+            GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
+            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+            ASSERT_NE(nullptr, held);
+            EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64)) << "draw " << draw;
+            GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+        }
     }
 }
 
@@ -700,6 +761,77 @@ TEST_F(GfxDeviceGLES30Test, MeshesDrawTheirColourBytesNormalisedAndQuadsAsTriang
     }
     EXPECT_EQ(inFlight + 1, DataBufferManagerGLES30::Instance().InFlightCount()) << "the temporary index buffer";
     EXPECT_TRUE(PixelNear(ReadPixel(8, 8), {255, 128, 0, 255}, 1));
+    Device().ReleaseVBO(vbo);
+}
+
+// Forwards every call; glDrawElements takes at least the given time more.
+class SlowDrawElements
+{
+public:
+    SlowDrawElements(const GLFunctions& forwardTo, std::chrono::microseconds extra)
+        : m_Table(forwardTo), m_Previous(gGLFunctions)
+    {
+        Forward() = forwardTo;
+        Extra() = extra;
+        m_Table.glDrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            Forward().glDrawElements(mode, count, type, indices);
+            std::this_thread::sleep_for(Extra());
+        };
+        SetActiveGLFunctions(&m_Table);
+    }
+    ~SlowDrawElements() { SetActiveGLFunctions(m_Previous); }
+
+private:
+    static GLFunctions& Forward()
+    {
+        static GLFunctions forward;
+        return forward;
+    }
+    static std::chrono::microseconds& Extra()
+    {
+        static std::chrono::microseconds extra{0};
+        return extra;
+    }
+    GLFunctions m_Table;
+    GLFunctions* m_Previous;
+};
+
+// The frame's draw time is what the glDrawElements calls took, in the ticks
+// of MonotonicTicks: at least the time they were made to take, and none of
+// the time spent between the draws.
+TEST_F(GfxDeviceGLES30Test, AMeshDrawAddsTheTimeOfItsGLDrawToTheFrameDrawTime)
+{
+    VBO* vbo = Device().MakeVBO();
+    const TestMesh mesh = ColoredQuads(1, 255, 128, 0);
+    vbo->UploadVertexData(mesh.data);
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    vbo->UploadIndexData(triangles, 6);
+    vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4); // warm-up: the program is made
+    GL().glFinish();
+
+    constexpr int kDraws = 3;
+    constexpr uint64_t kDrawNanoseconds = 3000000, kBetweenNanoseconds = 10000000;
+    Device().ClearFrameStats();
+    uint64_t between = 0;
+    const uint64_t start = MonotonicTicks();
+    {
+        SlowDrawElements slow(GL(), std::chrono::microseconds(kDrawNanoseconds / 1000));
+        for (int i = 0; i < kDraws; ++i)
+        {
+            vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+            const uint64_t pause = MonotonicTicks();
+            std::this_thread::sleep_for(std::chrono::nanoseconds(kBetweenNanoseconds));
+            between += MonotonicTicks() - pause;
+        }
+    }
+    const uint64_t elapsed = MonotonicTicks() - start;
+    const GfxDeviceStats::Counters& counters = Device().GetFrameStats().m_Counters;
+    EXPECT_EQ(kDraws, counters.drawCalls);
+    // The ticks are nanoseconds (a 1/1 timebase); a stamp's rate is known to
+    // a few parts in a million: one in a thousand is left for it.
+    ASSERT_EQ(1000000000ull, MachTicksToNanoseconds(1000000000ull));
+    EXPECT_GE(counters.drawTicks, kDraws * kDrawNanoseconds * 999 / 1000);
+    EXPECT_LE(counters.drawTicks, (elapsed - between) * 1001 / 1000);
     Device().ReleaseVBO(vbo);
 }
 
@@ -1564,6 +1696,57 @@ TEST_F(GfxDeviceGLES30Test, AKeptAttributeLayoutEqualsOneBuiltAfresh)
     }
     Device().FreeDeviceTexture(texture);
     Device().ReleaseVBO(vbo);
+}
+
+// A draw stamps the buffer of every stream it reads and its indices, so that
+// none is rewritten or reused while the GPU may still read it.
+TEST_F(GfxDeviceGLES30Test, ADrawPutsEveryStreamItReadsAndItsIndicesInFlight)
+{
+    struct Case
+    {
+        int colourStream;
+    };
+    const Case cases[] = {{1}, {2}, {3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.colourStream);
+        std::vector<uint8_t> bytes(4 * 12 + 4 * 4, 0);
+        VertexBufferData data{};
+        data.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        data.channels[kShaderChannelColor] = {uint8_t(c.colourStream), 0, 2, 1};
+        data.streams[0] = {1u << kShaderChannelVertex, 0, 0, 0, 12, 0};
+        data.streams[c.colourStream] = {1u << kShaderChannelColor, 4 * 12, 0, 0, 4, 0};
+        data.vertexCount = 4;
+        data.data = bytes.data();
+        data.dataSize = int32_t(bytes.size());
+        GLES3VBO* vbo = static_cast<GLES3VBO*>(Device().MakeVBO());
+        vbo->UploadVertexData(data);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        vbo->UploadIndexData(indices, 6);
+        const auto current = [vbo](int stream) {
+            const GLES3VBOStream& record = vbo->GetGLStream(stream);
+            return record.buffers[record.current];
+        };
+        ASSERT_NE(nullptr, current(0));
+        ASSERT_NE(nullptr, current(c.colourStream));
+        // Two frames on, nothing drawn: no buffer is in flight.
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+        DataBufferManagerGLES30::Instance().AdvanceFrame();
+        ASSERT_FALSE(current(0)->IsInFlight());
+        ASSERT_FALSE(current(c.colourStream)->IsInFlight());
+        ASSERT_FALSE(vbo->GetIndexBuffer()->IsInFlight());
+        for (int draw = 0; draw < 2; ++draw) // the second draw keeps the first one's layout
+        {
+            SCOPED_TRACE(draw);
+            vbo->DrawSubmesh(PositionAndColor(), 0, 6, kVBOTriangles, 0, 4);
+            EXPECT_TRUE(current(0)->IsInFlight());
+            EXPECT_TRUE(current(c.colourStream)->IsInFlight());
+            EXPECT_TRUE(vbo->GetIndexBuffer()->IsInFlight());
+            DataBufferManagerGLES30::Instance().AdvanceFrame();
+            DataBufferManagerGLES30::Instance().AdvanceFrame();
+        }
+        Device().ReleaseVBO(vbo);
+    }
 }
 
 TEST_F(GfxDeviceGLES30Test, ChunksStayInClientMemoryUnderAKilobyteAndGoToPooledBuffersAbove)

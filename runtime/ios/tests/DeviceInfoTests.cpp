@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sched.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -27,6 +29,25 @@ TEST(DeviceInfo, MonotonicSecondsNeverGoBack)
         ASSERT_GE(now, previous);
         previous = now;
     }
+}
+
+// A span measured with interval stamps is the monotonic clock's: no shorter
+// than a span of the clock it encloses, no longer than one enclosing it (a
+// thousandth is left for the stamps' measured rate), and 0 when reversed.
+TEST(DeviceInfo, IntervalStampsMeasureSpansOfTheMonotonicClock)
+{
+    const uint64_t outerStart = MonotonicTicks();
+    const uint64_t stampStart = IntervalStamp();
+    const uint64_t innerStart = MonotonicTicks();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint64_t innerEnd = MonotonicTicks();
+    const uint64_t stampEnd = IntervalStamp();
+    const uint64_t outerEnd = MonotonicTicks();
+    const uint64_t span = IntervalTicks(stampStart, stampEnd);
+    EXPECT_GE(span, (innerEnd - innerStart) * 999 / 1000);
+    EXPECT_LE(span, (outerEnd - outerStart) * 1001 / 1000);
+    EXPECT_GE(innerEnd - innerStart, 20000000u);
+    EXPECT_EQ(0u, IntervalTicks(stampEnd, stampStart));
 }
 
 TEST(DeviceInfo, ProcessorCountIsPositive)
