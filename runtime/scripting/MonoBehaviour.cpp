@@ -8,6 +8,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -314,6 +315,12 @@ void MonoBehaviour::ReleaseInstance()
 void MonoBehaviour::RebuildInstance(MonoClass* klass, MonoObject* existingInstance, MonoScript* script)
 {
     ReleaseInstance();
+    // Searches kept on the object alone are stale too. Only a behaviour on a
+    // live object matters: one being read (on the loading thread for a level,
+    // its object named by ID) reaches the searches through its activation.
+    if (!GameObjectReference().IsInstanceID() && CurrentThreadIsMainThread())
+        if (Qorta::GameObject* owner = GetGameObjectPtr())
+            owner->NoteOwnComponentSetChanged();
     if (script != nullptr && script->GetScriptCache() != nullptr)
     {
         m_ScriptCache = script->GetScriptCache();

@@ -356,6 +356,30 @@ TEST_F(ScriptLifeCycle, DisabledBehaviourLoadedOnAnActiveObjectGetsAwakeOnly)
     EXPECT_FALSE(behaviour->IsJoined());
 }
 
+// A behaviour given another script has another managed face: what a search
+// kept on its object found is stale, so that object's own count of component
+// changes moves (and no other's).
+TEST_F(ScriptLifeCycle, ABehaviourGivenAnotherScriptMovesItsObjectsOwnChangeCount)
+{
+    Qorta::GameObject* object = NewObject("rescripted");
+    Qorta::GameObject* other = NewObject("other");
+    MonoBehaviour* behaviour = AddScript(object, "Recorder");
+    ASSERT_NE(behaviour, nullptr);
+    TakeJournal();
+    const uint32_t before = object->OwnComponentSetChanges();
+    const uint32_t otherBefore = other->OwnComponentSetChanges();
+    behaviour->SetScriptFromClass(FixtureClass("Pinged"), nullptr);
+    ASSERT_EQ(behaviour->CachedScriptClass(), FixtureClass("Pinged"));
+    EXPECT_NE(object->OwnComponentSetChanges(), before);
+    EXPECT_EQ(other->OwnComponentSetChanges(), otherBefore);
+    // A behaviour on no object changes its script without fault.
+    MonoBehaviour* loose = static_cast<MonoBehaviour*>(Object::CreateByClassID(kClassMonoBehaviour, 0, kMemBaseObject, 0));
+    loose->SetScriptFromClass(FixtureClass("Recorder"), nullptr);
+    EXPECT_EQ(loose->CachedScriptClass(), FixtureClass("Recorder"));
+    DestroyObjectNoChecks(loose);
+    TakeJournal();
+}
+
 // The load queues awaken behaviours in the order the scripting bridge answers:
 // the behaviour's script's execution order.
 TEST_F(ScriptLifeCycle, TheLoadQueuesTakeABehavioursOrderFromItsScript)
