@@ -46,7 +46,7 @@ namespace NetPeer
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
             int value = counter;
-            stream.Serialize(ref value);
+            stream.SerializeInt(ref value);
             if (stream.isReading && value != counter)
             {
                 counter = value;
@@ -123,7 +123,7 @@ namespace NetPeer
                 NetworkPlayer target = new NetworkPlayer();
                 object boxed = target;
                 typeof(NetworkPlayer).GetField("index", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).SetValue(boxed, int.Parse(parts[2]));
-                view.RPC(parts[1], (NetworkPlayer)boxed, parts[3]);
+                view.RPCToPlayer(parts[1], (NetworkPlayer)boxed, parts[3]);
                 PeerScript.Print("{\"event\":\"sent\"}");
                 break;
             }

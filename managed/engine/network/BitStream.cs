@@ -19,28 +19,28 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Serializen(BitStream self, ref NetworkViewID value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Serialize(ref string value);
 
-        public void Serialize(ref bool value)
+        public void SerializeBool(ref bool value)
         {
             int copy = value ? 1 : 0;
             Serializeb(ref copy);
             value = copy != 0;
         }
-        public void Serialize(ref char value) { Serializec(ref value); }
-        public void Serialize(ref short value) { Serializes(ref value); }
-        public void Serialize(ref int value) { Serializei(ref value); }
-        public void Serialize(ref float value) { Serialize(ref value, 0.00001F); }
-        public void Serialize(ref float value, float maxDelta) { Serializef(ref value, maxDelta); }
-        public void Serialize(ref Quaternion value) { Serialize(ref value, 0.00001F); }
-        public void Serialize(ref Quaternion value, float maxDelta) { INTERNAL_CALL_Serializeq(this, ref value, maxDelta); }
-        public void Serialize(ref Vector3 value) { Serialize(ref value, 0.00001F); }
-        public void Serialize(ref Vector3 value, float maxDelta) { INTERNAL_CALL_Serializev(this, ref value, maxDelta); }
-        public void Serialize(ref NetworkPlayer value)
+        public void SerializeChar(ref char value) { Serializec(ref value); }
+        public void SerializeShort(ref short value) { Serializes(ref value); }
+        public void SerializeInt(ref int value) { Serializei(ref value); }
+        public void SerializeFloat(ref float value) { SerializeFloatWithDelta(ref value, 0.00001F); }
+        public void SerializeFloatWithDelta(ref float value, float maxDelta) { Serializef(ref value, maxDelta); }
+        public void SerializeQuaternion(ref Quaternion value) { SerializeQuaternionWithDelta(ref value, 0.00001F); }
+        public void SerializeQuaternionWithDelta(ref Quaternion value, float maxDelta) { INTERNAL_CALL_Serializeq(this, ref value, maxDelta); }
+        public void SerializeVector3(ref Vector3 value) { SerializeVector3WithDelta(ref value, 0.00001F); }
+        public void SerializeVector3WithDelta(ref Vector3 value, float maxDelta) { INTERNAL_CALL_Serializev(this, ref value, maxDelta); }
+        public void SerializePlayer(ref NetworkPlayer value)
         {
             int index = value.index;
             Serializei(ref index);
             value.index = index;
         }
-        public void Serialize(ref NetworkViewID viewID) { INTERNAL_CALL_Serializen(this, ref viewID); }
+        public void SerializeViewID(ref NetworkViewID viewID) { INTERNAL_CALL_Serializen(this, ref viewID); }
 
         public extern bool isReading { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isWriting { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -10,7 +10,7 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_RPC_Target(NetworkView view, string name, NetworkPlayer target, object[] args);
 
         public void RPC(string name, RPCSendMode mode, params object[] args) { Internal_RPC(this, name, mode, args); }
-        public void RPC(string name, NetworkPlayer target, params object[] args) { Internal_RPC_Target(this, name, target, args); }
+        public void RPCToPlayer(string name, NetworkPlayer target, params object[] args) { Internal_RPC_Target(this, name, target, args); }
 
         public extern Component observed
         {

@@ -123,14 +123,14 @@ TEST_F(NetworkBitStreamTest, ABoolIsOneBitAndReadsBackAsExactlyZeroOrOne)
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
 
-    // The script's Serialize(ref bool) over the same bits.
+    // The script's SerializeBool(ref bool) over the same bits.
     bits.ResetReadPointer();
     BitstreamPacker again(bits, true);
     MonoObject* scriptStream = StreamOver(again);
     uint8_t flag = 0;
-    Serialize(scriptStream, "QortaEngine.BitStream:Serialize(bool&)", &flag);
+    Serialize(scriptStream, "QortaEngine.BitStream:SerializeBool(bool&)", &flag);
     EXPECT_EQ(flag, 1);
-    Serialize(scriptStream, "QortaEngine.BitStream:Serialize(bool&)", &flag);
+    Serialize(scriptStream, "QortaEngine.BitStream:SerializeBool(bool&)", &flag);
     EXPECT_EQ(flag, 0);
 }
 
@@ -149,7 +149,7 @@ TEST_F(NetworkBitStreamTest, AFloatWithoutItsDeltaUsesOneHundredThousandth)
         std::vector<uint8_t> record;
         BitstreamPacker packer(bits, &record, reinterpret_cast<const uint8_t*>(&recorded), 4, false);
         float value = c.value;
-        Serialize(StreamOver(packer), "QortaEngine.BitStream:Serialize(single&)", &value);
+        Serialize(StreamOver(packer), "QortaEngine.BitStream:SerializeFloat(single&)", &value);
         EXPECT_EQ(packer.HasWritten(), c.sent) << c.value;
         EXPECT_EQ(bits.GetNumberOfBitsUsed(), c.sent ? 33u : 1u) << c.value;
     }
