@@ -49,7 +49,7 @@ namespace Fuzz
                     reader.ReadHeader(BrenwickOldTypeCodes.DescriptorOf(typeof(T)));
                     QortaEngine.Object made = reader.Read<T>() as QortaEngine.Object;
                     if (made != null)
-                        QortaEngine.Object.DestroyImmediate(made);
+                        QortaEngine.Object.DestroyImmediateDefault(made);
                 }
                 return 0;
             }
@@ -98,7 +98,7 @@ namespace Fuzz
             byte[] encrypted = Join(BitConverter.GetBytes(cipher.Length), cipher);
             Texture2D texture = new Texture2D(2, 2);
             byte[] png = texture.EncodeToPNG();
-            QortaEngine.Object.DestroyImmediate(texture);
+            QortaEngine.Object.DestroyImmediateDefault(texture);
             byte[] image = Join(new byte[] { 5 }, BitConverter.GetBytes(png.Length), png, BitConverter.GetBytes(1),
                                 BitConverter.GetBytes(2), BitConverter.GetBytes(1), BitConverter.GetBytes(0.5f));
             return new List<byte[]> {

@@ -62,7 +62,7 @@ namespace Fuzz
             {
                 foreach (QortaEngine.Object texture in QortaEngine.Object.FindObjectsOfType(typeof(Texture2D)))
                     if (!before.Contains(texture.instanceId))
-                        QortaEngine.Object.DestroyImmediate(texture);
+                        QortaEngine.Object.DestroyImmediateDefault(texture);
             }
         }
 
@@ -103,7 +103,7 @@ namespace Fuzz
                 writer.Write("transform", owner.transform);
                 writer.WriteList("transforms", new List<Transform> { owner.transform, owner.transform });
             }));
-            QortaEngine.Object.DestroyImmediate(owner);
+            QortaEngine.Object.DestroyImmediateDefault(owner);
             // A texture as an entry and as the bare record its reader takes.
             Texture2D texture = new Texture2D(3, 2);
             seeds.Add(Save(false, TolqEncryptionType.Cipher, writer => writer.Write("texture", texture)));
@@ -112,7 +112,7 @@ namespace Fuzz
                 new TolqTexture2DType().Write(texture, writer);
                 seeds.Add(writer.stream.ReadAll());
             }
-            QortaEngine.Object.DestroyImmediate(texture);
+            QortaEngine.Object.DestroyImmediateDefault(texture);
             // An older header: a list named by the Int32 key byte, no hashes.
             seeds.Add(new byte[] { 126, 1, (byte)'l', 11, 0, 0, 0, 83, 2, 0, 1, 0, 0, 0, 7, 0, 0, 0, 123 });
             return seeds;
