@@ -94,6 +94,18 @@ const scripts = {
     const part = Buffer.alloc(9 * 1024 * 1024, 0x61);
     ws._socket.write(Buffer.concat([frame(1, part, false), frame(0, part, true)]));
   },
+  // Raw: one binary frame of 40 MiB, more than the socket buffers of both
+  // ends hold: the write ends well only if the client takes all of it,
+  // "flood cut" when the line ended first.
+  "/floodafterlimit": (ws) => {
+    const chunk = Buffer.alloc(1024 * 1024, 0x62);
+    const head = Buffer.alloc(10);
+    head[0] = 0x82; head[1] = 127;
+    head.writeBigUInt64BE(BigInt(40 * chunk.length), 2);
+    ws._socket.write(head);
+    for (let i = 1; i < 40; ++i) ws._socket.write(chunk);
+    ws._socket.write(chunk, (error) => note(error ? "flood cut " + error.code : "flood taken"));
+  },
 };
 
 async function startWs() {

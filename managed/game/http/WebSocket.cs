@@ -148,7 +148,8 @@ namespace HTTP
         public event WebSocketBinaryHandler OnBinaryMessage;
 
         public int sendInterval = 100;
-        // How long a close we sent waits for the server's answer.
+        // How long a close we sent waits for the server's answer (after a
+        // failure, for the server to end the line).
         public int closeWaitMilliseconds = 5000;
         // How long one write may wait for the server to take it.
         public int writeTimeoutMilliseconds = 10000;
@@ -530,7 +531,10 @@ namespace HTTP
         {
             try
             {
-                ReadFrames(connection.stream);
+                Stream stream = connection.stream;
+                ReadFrames(stream);
+                if (closeSent && !closeReceived)
+                    DiscardUntilTheServerEnds(stream);
             }
             catch (Exception)
             {
@@ -540,6 +544,22 @@ namespace HTTP
             isConnected = false;
             lock (outgoing)
                 Monitor.PulseAll(outgoing);
+        }
+
+        // After a close of ours the server has not answered (the reader gave
+        // up on what it sent: a message over the limit, a protocol error,
+        // text that is not UTF-8), what still comes is read and dropped until
+        // the server ends the line. Closing ours with bytes unread would reset
+        // the connection, and the server could lose our close with it. The
+        // wait is the close's: the reads block, and the sender closes the
+        // connection once closeWaitMilliseconds have passed, which ends them.
+        void DiscardUntilTheServerEnds(Stream stream)
+        {
+            byte[] scrap = new byte[16 * 1024];
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
+            while (waited.ElapsedMilliseconds < closeWaitMilliseconds && stream.Read(scrap, 0, scrap.Length) > 0)
+            {
+            }
         }
 
         // Decodes frames until the stream ends, a close arrives or a message

@@ -160,9 +160,10 @@ namespace HTTP.Tests
             public List<string> texts = new List<string>();
             public int closes;
 
-            public Client(string url, int writeTimeoutMilliseconds = 10000)
+            public Client(string url, int writeTimeoutMilliseconds = 10000, int closeWaitMilliseconds = 5000)
             {
                 socket.writeTimeoutMilliseconds = writeTimeoutMilliseconds;
+                socket.closeWaitMilliseconds = closeWaitMilliseconds;
                 socket.OnTextMessage += t => texts.Add(t);
                 socket.OnClose += () => closes++;
                 socket.Connect(url, null);
@@ -221,6 +222,43 @@ namespace HTTP.Tests
                 WsPeer.FramesUntil(() => client.closes == 1 && server.done);
                 Assert.AreEqual(1007, closeCode);
                 CollectionAssert.AreEqual(new[] { "a\u20AC" }, client.texts);
+            }
+        }
+
+        // A server that goes on sending past a message over the limit and
+        // never ends the line: the client takes its bytes while its close
+        // waits, then drops the line.
+        [Test]
+        public void AServerThatFloodsPastTheCloseIsDroppedOnceTheCloseWaitEnds()
+        {
+            long written = 0;
+            int closeCode = 0;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => {
+                byte[] head = { 0x82, 127, 0, 0, 0, 0, 0x01, 0x10, 0, 0 };   // 17 MiB announced
+                stream.Write(head, 0, head.Length);
+                byte[] chunk = new byte[64 * 1024];
+                try
+                {
+                    while (true)
+                    {
+                        stream.Write(chunk, 0, chunk.Length);
+                        written += chunk.Length;
+                    }
+                }
+                catch (IOException)
+                {
+                    // The client gave the line up.
+                }
+                closeCode = ReadCloseCode(stream);
+            }))
+            {
+                Client client = new Client(server.Url, 10000, 1000);
+                WsPeer.FramesUntil(() => client.closes == 1 && server.done);
+                Assert.IsNull(server.failure);
+                Assert.AreEqual(1009, closeCode, "the close came before the line ended");
+                Assert.Greater(written, 17 * 1024 * 1024, "the client took bytes past the message it gave up on");
+                StringAssert.Contains("passes the limit", log.Text);
             }
         }
 

@@ -42,6 +42,15 @@ namespace HTTP.Tests
         [SetUp]
         public void ForgetThePeersLog() { WsPeer.Forget(); }
 
+        // The peer heard the client's close, or lost it (1006: the line
+        // ended before the close frame was read); the first of the two counts.
+        static void PeerHeardClose(string expected)
+        {
+            Func<string, bool> close = l => l == expected || l.StartsWith("close 1006", StringComparison.Ordinal);
+            List<string> seen = WsPeer.SeenOnce(close);
+            Assert.AreEqual(expected, seen.First(close), string.Join("\n", seen.ToArray()));
+        }
+
         [Test]
         public void MessagesBothWaysThroughARealParser()
         {
@@ -182,10 +191,28 @@ namespace HTTP.Tests
             using (LogRecorder log = new LogRecorder())
             {
                 Opened huge = Open(path);
-                WsPeer.Seen("close 1009 message too big");
+                PeerHeardClose("close 1009 message too big");
                 WsPeer.FramesUntil(() => huge.closes == 1);
                 Assert.IsEmpty(huge.texts);
                 Assert.IsEmpty(huge.blocks);
+                Assert.AreEqual(1, log.Lines.Count(l => l.Contains("passes the limit")), log.Text);
+            }
+        }
+
+        // What still comes after the client gave up on a message is taken
+        // and dropped until the server ends the line: the server's write ends
+        // well and its close handshake completes.
+        [Test]
+        public void BytesAfterAMessageOverTheLimitAreTakenUntilTheServerEnds()
+        {
+            using (LogRecorder log = new LogRecorder())
+            {
+                Opened flood = Open("/floodafterlimit");
+                List<string> seen = WsPeer.SeenOnce(l => l.StartsWith("flood ", StringComparison.Ordinal));
+                CollectionAssert.Contains(seen, "flood taken", string.Join("\n", seen.ToArray()));
+                PeerHeardClose("close 1009 message too big");
+                WsPeer.FramesUntil(() => flood.closes == 1);
+                Assert.IsEmpty(flood.blocks);
                 Assert.AreEqual(1, log.Lines.Count(l => l.Contains("passes the limit")), log.Text);
             }
         }
@@ -197,6 +224,7 @@ namespace HTTP.Tests
             using (LogRecorder log = new LogRecorder())
             {
                 Opened bad = Open(path);
+                PeerHeardClose("close 1002 protocol error");
                 WsPeer.FramesUntil(() => bad.closes == 1);
                 StringAssert.Contains("a control frame over 125 bytes", log.Text);
                 Assert.IsEmpty(bad.texts);
