@@ -1149,6 +1149,25 @@ GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs
     inputs.currentProgram = m_State.currentProgram;
 }
 
+// The state record and the rest against the inputs the last key was built
+// from, read in place: gathering them first into a block on the stack and
+// comparing that stalls on the narrow stores the wide loads read back.
+__attribute__((always_inline)) inline bool GfxDeviceGLESCommon::SameFixedFunctionKeyInputs() const
+{
+    const FixedFunctionKeyInputs& last = m_LastKeyInputs;
+    const uint32_t flags = uint32_t(m_State.lightingEnabled ^ last.flags[0]) |
+                           uint32_t(m_State.separateSpecular ^ last.flags[1]) |
+                           uint32_t(m_State.colorMaterial ^ last.flags[2]) |
+                           uint32_t(m_State.vertexColorsPresent ^ last.flags[3]);
+    const int32_t scalars = (m_State.lightCount ^ last.lightCount) |
+                            (m_State.activeTextureUnitCount ^ last.activeTextureUnitCount) |
+                            (int32_t(m_State.alphaTestFunction) ^ last.alphaTestFunction) |
+                            (m_State.currentTopology ^ last.topology) | (m_FogParams.mode ^ last.fogMode) |
+                            (int32_t(GetGfxCaps().hasQCOMAlphaTest) ^ last.qcomAlphaTest) |
+                            (m_State.currentProgram ^ last.currentProgram);
+    return (flags | uint32_t(scalars)) == 0 && SameBytes<sizeof(last.lightTypes)>(m_State.lightTypes, last.lightTypes);
+}
+
 // Inline in the draw preparation; building the key and looking the program up is not.
 __attribute__((always_inline)) inline FixedFunctionProgramGLES&
 GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
@@ -1161,9 +1180,7 @@ GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
     if (m_LastFixedFunctionProgram != nullptr && !gPrepareEveryDrawInFullGLES && gDeviceStateGLES == &m_State &&
         m_LastFixedFunctionGeneration == FixedFunctionProgramCache::Generation())
     {
-        FixedFunctionKeyInputs inputs;
-        GatherFixedFunctionKeyInputs(inputs);
-        if (SameBytes<sizeof(inputs)>(&inputs, &m_LastKeyInputs) &&
+        if (SameFixedFunctionKeyInputs() &&
             (units == 0 || std::memcmp(m_LastKeyUnits, m_State.textureUnits, sizeof(TextureUnitStateGLES) * units) == 0))
         {
             ApplyCurrentFixedFunctionProgram(*m_LastFixedFunctionProgram, values, &m_State.constantBuffers);

@@ -326,6 +326,8 @@ protected:
         int32_t currentProgram;
     };
     void GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const;
+    // Whether what GatherFixedFunctionKeyInputs would gather now equals m_LastKeyInputs.
+    bool SameFixedFunctionKeyInputs() const;
     FixedFunctionKeyInputs m_LastKeyInputs{};
     TextureUnitStateGLES m_LastKeyUnits[kFixedFunctionUnits];
     FixedFunctionProgramGLES* m_LastFixedFunctionProgram = nullptr; // null: none to reuse
