@@ -183,6 +183,11 @@ public:
     bool TexSlotUsesGenGroupB(int unit) const override;
     bool AnyTexSlotUsesGenGroupA() const override;
     bool AnyTexSlotUsesGenGroupB() const override;
+    // Either of the two above, read inline (the ES 3.0 mesh draw asks at every draw).
+    bool AnyTexSlotUsesGenGroups() const
+    {
+        return (m_Mirrors.genGroupAMask | m_Mirrors.genGroupBMask) != 0 && m_CurrentProgram == nullptr;
+    }
     void* ReadNativeTexturePointer(int textureID) override;
 
     bool CanUseTextureCombiner(const ShaderTextureEnv&) override { return true; }
