@@ -96,7 +96,8 @@ public:
     // FindAndSetBinding then WriteBytes of a 64-byte matrix, for an index of
     // this generation whose binding point (-1: none to set) and in-range
     // offset the caller checked.
-    void SetBindingAndWriteMatrix(int index, int bindingPoint, int offset, const float* matrix)
+    __attribute__((always_inline)) void SetBindingAndWriteMatrix(int index, int bindingPoint, int offset,
+                                                                 const float* matrix)
     {
         ConstantBufferGLES& buffer = m_Buffers[index];
         if (bindingPoint >= 0)
