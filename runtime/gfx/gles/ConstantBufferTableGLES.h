@@ -96,8 +96,7 @@ public:
     // FindAndSetBinding then WriteBytes of a 64-byte matrix, for an index of
     // this generation whose binding point (-1: none to set) and in-range
     // offset the caller checked.
-    __attribute__((always_inline)) void SetBindingAndWriteMatrix(int index, int bindingPoint, int offset,
-                                                                 const float* matrix)
+    void SetBindingAndWriteMatrix(int index, int bindingPoint, int offset, const float* matrix)
     {
         ConstantBufferGLES& buffer = m_Buffers[index];
         if (bindingPoint >= 0)

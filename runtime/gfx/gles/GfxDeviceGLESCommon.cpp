@@ -1122,14 +1122,14 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
         {
             // The MVP the general pass would write, straight to where it found it.
             m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
-            Matrix4x4f mvp;
-            const float* matrix = m_WorldView.GetPtr();
-            if (!m_ProjectionIsIdentity)
+            if (m_ProjectionIsIdentity)
+                table.SetBindingAndWriteMatrix(block.index, block.bindingPoint, block.offset, m_WorldView.GetPtr());
+            else
             {
+                Matrix4x4f mvp;
                 Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, mvp);
-                matrix = mvp.GetPtr();
+                table.SetBindingAndWriteMatrix(block.index, block.bindingPoint, block.offset, mvp.GetPtr());
             }
-            table.SetBindingAndWriteMatrix(block.index, block.bindingPoint, block.offset, matrix);
             if ((bound & ~(1u << kShaderInstanceMatMVP)) != 0)
                 ApplyOtherMatricesForDraw(*layout, *uniforms, bound);
             matricesWritten = true;
