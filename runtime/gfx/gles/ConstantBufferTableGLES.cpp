@@ -56,6 +56,7 @@ ConstantBufferTableGLES::~ConstantBufferTableGLES()
 
 void ConstantBufferTableGLES::Init()
 {
+    ++m_Generation;
     m_Keys.clear();
     m_Buffers.clear();
 }
@@ -225,4 +226,5 @@ void ConstantBufferTableGLES::Clear()
     }
     m_Buffers.clear();
     m_Keys.clear();
+    ++m_Generation;
 }

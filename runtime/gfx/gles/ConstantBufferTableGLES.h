@@ -79,6 +79,35 @@ public:
         }
         WriteOtherBytes(buffer, destination, source, length);
     }
+    // FindAndSetBinding's index for the key without setting anything; -1 when absent.
+    int FindIndex(uint32_t nameId, uint32_t size) const
+    {
+        if (nameId > 0xFFFF || size > 0xFFFF)
+            return -1;
+        const uint32_t key = MakeKey(nameId, size);
+        for (size_t i = 0; i < m_Keys.size(); ++i)
+            if (m_Keys[i] == key)
+                return int(i);
+        return -1;
+    }
+    // Moves on whenever the buffers are dropped: an index FindIndex gave holds
+    // while the generation it was given in lasts (buffers are only appended).
+    uint32_t GetGeneration() const { return m_Generation; }
+    // FindAndSetBinding then WriteBytes of a 64-byte matrix, for an index of
+    // this generation whose binding point (-1: none to set) and in-range
+    // offset the caller checked.
+    void SetBindingAndWriteMatrix(int index, int bindingPoint, int offset, const float* matrix)
+    {
+        ConstantBufferGLES& buffer = m_Buffers[index];
+        if (bindingPoint >= 0)
+            buffer.bindingPoint = int16_t(bindingPoint);
+        uint8_t* destination = buffer.shadow + offset;
+        if (!SameBytes<64>(destination, matrix))
+        {
+            std::memcpy(destination, matrix, 64);
+            buffer.dirty = 1;
+        }
+    }
     void ResetBindings()
     {
         for (ConstantBufferGLES& buffer : m_Buffers)
@@ -99,6 +128,7 @@ private:
     // The shadow into the slot at `next` of the storage bound to GL_UNIFORM_BUFFER.
     static void WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size);
 
+    uint32_t m_Generation = 0;
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
     // Bound at every upload: other code binds uniform buffers too
     // (transform-feedback skinning), and each upload moves to another slot.

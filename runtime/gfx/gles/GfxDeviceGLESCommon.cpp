@@ -1095,6 +1095,7 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
     GpuProgramParamLayout* layout = nullptr;
     UniformValueCache* uniforms = nullptr;
     uint32_t bound = 0;
+    bool matricesWritten = false;
     if (m_CurrentProgram != nullptr && m_CurrentLayout != nullptr)
     {
         GlslGpuProgramGLES& program = *static_cast<GlslGpuProgramGLES*>(m_CurrentProgram);
@@ -1111,12 +1112,34 @@ void GfxDeviceGLESCommon::PrepareDrawCall()
         const int units = std::min(m_State.activeTextureUnitCount, int(kFixedFunctionUnits));
         for (int unit = 0; unit < units; ++unit)
             SetVector(values, kShaderVecTextureEnvColor0 + unit, m_State.textureUnits[unit].environmentColor);
-        FixedFunctionProgramGLES& program = FixedFunctionProgramForDraw(bound);
+        bool reused = false;
+        FixedFunctionProgramGLES& program = FixedFunctionProgramForDraw(bound, reused);
         layout = &program.GetParamLayout();
         uniforms = &program.GetUniformCache();
+        ConstantBufferTableGLES& table = m_State.constantBuffers;
+        const RememberedMVPBlock& block = m_LastMVPBlock;
+        if (reused && block.index >= 0 && block.generation == table.GetGeneration())
+        {
+            // The MVP the general pass would write, straight to where it found it.
+            m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
+            if (m_ProjectionIsIdentity)
+                table.SetBindingAndWriteMatrix(block.index, block.bindingPoint, block.offset, m_WorldView.GetPtr());
+            else
+            {
+                Matrix4x4f mvp;
+                Multiply(m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), m_WorldView, mvp);
+                table.SetBindingAndWriteMatrix(block.index, block.bindingPoint, block.offset, mvp.GetPtr());
+            }
+            if ((bound & ~(1u << kShaderInstanceMatMVP)) != 0)
+                ApplyOtherMatricesForDraw(*layout, *uniforms, bound);
+            matricesWritten = true;
+        }
     }
-    m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
-    ApplyMatricesForDraw(*layout, *uniforms, bound);
+    if (!matricesWritten)
+    {
+        m_StageParamIndices[kShaderStageVertex] = &layout->GetBuiltinParams();
+        ApplyMatricesForDraw(*layout, *uniforms, bound);
+    }
 
     // The renderer's own values win over the material's, for this draw only
     // (a fixed-function draw only empties the queue).
@@ -1149,9 +1172,28 @@ GfxDeviceGLESCommon::GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs
     inputs.currentProgram = m_State.currentProgram;
 }
 
+// The state record and the rest against the inputs the last key was built
+// from, read in place: gathering them first into a block on the stack and
+// comparing that stalls on the narrow stores the wide loads read back.
+__attribute__((always_inline)) inline bool GfxDeviceGLESCommon::SameFixedFunctionKeyInputs() const
+{
+    const FixedFunctionKeyInputs& last = m_LastKeyInputs;
+    const uint32_t flags = uint32_t(m_State.lightingEnabled ^ last.flags[0]) |
+                           uint32_t(m_State.separateSpecular ^ last.flags[1]) |
+                           uint32_t(m_State.colorMaterial ^ last.flags[2]) |
+                           uint32_t(m_State.vertexColorsPresent ^ last.flags[3]);
+    const int32_t scalars = (m_State.lightCount ^ last.lightCount) |
+                            (m_State.activeTextureUnitCount ^ last.activeTextureUnitCount) |
+                            (int32_t(m_State.alphaTestFunction) ^ last.alphaTestFunction) |
+                            (m_State.currentTopology ^ last.topology) | (m_FogParams.mode ^ last.fogMode) |
+                            (int32_t(GetGfxCaps().hasQCOMAlphaTest) ^ last.qcomAlphaTest) |
+                            (m_State.currentProgram ^ last.currentProgram);
+    return (flags | uint32_t(scalars)) == 0 && SameBytes<sizeof(last.lightTypes)>(m_State.lightTypes, last.lightTypes);
+}
+
 // Inline in the draw preparation; building the key and looking the program up is not.
 __attribute__((always_inline)) inline FixedFunctionProgramGLES&
-GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
+GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins, bool& reused)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     // The key's inputs are compared rather than followed through their
@@ -1161,13 +1203,12 @@ GfxDeviceGLESCommon::FixedFunctionProgramForDraw(uint32_t& boundBuiltins)
     if (m_LastFixedFunctionProgram != nullptr && !gPrepareEveryDrawInFullGLES && gDeviceStateGLES == &m_State &&
         m_LastFixedFunctionGeneration == FixedFunctionProgramCache::Generation())
     {
-        FixedFunctionKeyInputs inputs;
-        GatherFixedFunctionKeyInputs(inputs);
-        if (SameBytes<sizeof(inputs)>(&inputs, &m_LastKeyInputs) &&
+        if (SameFixedFunctionKeyInputs() &&
             (units == 0 || std::memcmp(m_LastKeyUnits, m_State.textureUnits, sizeof(TextureUnitStateGLES) * units) == 0))
         {
             ApplyCurrentFixedFunctionProgram(*m_LastFixedFunctionProgram, values, &m_State.constantBuffers);
             boundBuiltins = m_LastBoundBuiltins;
+            reused = true;
             return *m_LastFixedFunctionProgram;
         }
     }
@@ -1192,8 +1233,35 @@ FixedFunctionProgramGLES& GfxDeviceGLESCommon::BuildFixedFunctionProgramForDraw(
         m_LastFixedFunctionProgram = &program;
         m_LastBoundBuiltins = boundBuiltins;
         m_LastFixedFunctionGeneration = FixedFunctionProgramCache::Generation();
+        RememberMVPBlock(program.GetParamLayout(), boundBuiltins);
     }
     return program;
+}
+
+void GfxDeviceGLESCommon::RememberMVPBlock(const GpuProgramParamLayout& layout, uint32_t bound)
+{
+    // What UploadBuiltinMatrixInline looks up and checks at every draw.
+    const ConstantBufferTableGLES& table = m_State.constantBuffers;
+    m_LastMVPBlock = RememberedMVPBlock{};
+    if (((bound >> kShaderInstanceMatMVP) & 1u) == 0)
+        return;
+    const BuiltinShaderParamIndices::Entry& entry = layout.GetBuiltinParams().entries[kShaderInstanceMatMVP];
+    if (entry.constantBuffer == -1)
+        return;
+    for (const GpuProgramParamLayout::ConstantBuffer& buffer : layout.GetConstantBuffers())
+    {
+        if (buffer.m_Name.index != entry.constantBuffer)
+            continue;
+        const int index = table.FindIndex(uint32_t(buffer.m_Name.index), uint32_t(buffer.m_Size));
+        if (index < 0 || entry.shaderIndex < 0 || int64_t(entry.shaderIndex) + 64 > int64_t(buffer.m_Size))
+            return;
+        m_LastMVPBlock.index = index;
+        m_LastMVPBlock.bindingPoint =
+            buffer.m_BindIndex >= 0 && buffer.m_BindIndex <= INT16_MAX ? buffer.m_BindIndex : -1;
+        m_LastMVPBlock.offset = entry.shaderIndex;
+        m_LastMVPBlock.generation = table.GetGeneration();
+        return;
+    }
 }
 
 void GfxDeviceGLESCommon::TextureMatrixForDraw(int unitIndex, Matrix4x4f& out) const

@@ -183,6 +183,11 @@ public:
     bool TexSlotUsesGenGroupB(int unit) const override;
     bool AnyTexSlotUsesGenGroupA() const override;
     bool AnyTexSlotUsesGenGroupB() const override;
+    // Either of the two above, read inline (the ES 3.0 mesh draw asks at every draw).
+    bool AnyTexSlotUsesGenGroups() const
+    {
+        return (m_Mirrors.genGroupAMask | m_Mirrors.genGroupBMask) != 0 && m_CurrentProgram == nullptr;
+    }
     void* ReadNativeTexturePointer(int textureID) override;
 
     bool CanUseTextureCombiner(const ShaderTextureEnv&) override { return true; }
@@ -265,7 +270,8 @@ protected:
     // The fixed-function program for the current state: the one the last draw
     // used when nothing its key is built from has changed since, else the
     // cache's (then made current).
-    FixedFunctionProgramGLES& FixedFunctionProgramForDraw(uint32_t& boundBuiltins);
+    // reused: the last draw's program, the one m_LastMVPBlock describes.
+    FixedFunctionProgramGLES& FixedFunctionProgramForDraw(uint32_t& boundBuiltins, bool& reused);
     // The program from the key built afresh, remembered for reuse where it may be (units: the units compared).
     FixedFunctionProgramGLES& BuildFixedFunctionProgramForDraw(uint32_t& boundBuiltins, int units);
     void TextureMatrixForDraw(int unit, Matrix4x4f& out) const;
@@ -326,9 +332,23 @@ protected:
         int32_t currentProgram;
     };
     void GatherFixedFunctionKeyInputs(FixedFunctionKeyInputs& inputs) const;
+    // Whether what GatherFixedFunctionKeyInputs would gather now equals m_LastKeyInputs.
+    bool SameFixedFunctionKeyInputs() const;
     FixedFunctionKeyInputs m_LastKeyInputs{};
     TextureUnitStateGLES m_LastKeyUnits[kFixedFunctionUnits];
     FixedFunctionProgramGLES* m_LastFixedFunctionProgram = nullptr; // null: none to reuse
     uint32_t m_LastBoundBuiltins = 0; // its layout's, which linking fixed
     uint32_t m_LastFixedFunctionGeneration = 0;
+    // Where that program's MVP goes among the state record's uniform blocks,
+    // found when it was remembered, so a draw reusing it writes the matrix
+    // without looking the block up; index -1: through the general upload.
+    struct RememberedMVPBlock
+    {
+        int32_t index = -1;
+        int32_t bindingPoint = -1; // -1: none to set
+        int32_t offset = 0;
+        uint32_t generation = 0; // the uniform-block table's
+    };
+    RememberedMVPBlock m_LastMVPBlock;
+    void RememberMVPBlock(const GpuProgramParamLayout& layout, uint32_t bound);
 };

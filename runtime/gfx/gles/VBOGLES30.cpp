@@ -7,6 +7,7 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
+#include "runtime/gfx/gles/GfxDeviceGLESCommon.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/gfx/gles/SameBytes.h"
 
@@ -449,7 +450,10 @@ const VertexAttribLayoutGLES30& GLES3VBO::AttribLayoutFor(const ChannelAssigns& 
 __attribute__((always_inline)) inline const VertexAttribLayoutGLES30&
 GLES3VBO::AttribLayoutFor(const ChannelAssigns& channels, const GfxDevice& device)
 {
-    const bool texGen = device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
+    // The render thread's ES 3.0 device is answered without two virtual calls.
+    const bool texGen = device.GetRenderer() == kGfxRendererOpenGLES30
+                            ? static_cast<const GfxDeviceGLESCommon&>(device).AnyTexSlotUsesGenGroups()
+                            : device.AnyTexSlotUsesGenGroupA() || device.AnyTexSlotUsesGenGroupB();
     // The kept key is compared in place: most draws find it unchanged.
     if (m_LayoutKept && !texGen && SameBytes<sizeof(ChannelAssigns)>(m_LayoutKey.channels, &channels) &&
         SameStreamBuffers(m_LayoutKey))

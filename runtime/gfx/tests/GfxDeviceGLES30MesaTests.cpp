@@ -1393,6 +1393,65 @@ TEST_P(GfxDeviceGLESTest, ReusingTheLastFixedFunctionProgramMakesTheSameCallsAsB
         Device().ReleaseVBO(vbo);
 }
 
+// Each input of the fixed-function key changed alone between two draws, through
+// the device or straight in the state record as code outside the device does,
+// reaches GL: the second draw runs another program, and the change undone
+// brings the first one back.
+TEST_P(GfxDeviceGLESTest, AKeyInputChangedAloneBetweenTwoDrawsMakesAnotherProgramCurrent)
+{
+    DeviceStateGLES& state = Device().GetStateGLES();
+    const auto lit = [this, &state](int lights, int type) {
+        Device().AssignFixedFunctionLighting(1, 0, 0);
+        state.lightCount = lights;
+        for (int i = 0; i < lights; ++i)
+            state.lightTypes[i] = type;
+    };
+    const struct Case
+    {
+        const char* name;
+        std::function<void(bool)> set;
+    } cases[] = {
+        {"lighting", [this](bool on) { Device().AssignFixedFunctionLighting(on ? 1 : 0, 0, 0); }},
+        {"separate specular", [this](bool on) { Device().AssignFixedFunctionLighting(1, on ? 1 : 0, 0); }},
+        {"colour material", [this](bool on) { Device().AssignFixedFunctionLighting(1, 0, on ? 2 : 0); }},
+        {"light count", [&lit](bool on) { lit(on ? 2 : 1, 1); }},
+        {"light type", [&lit](bool on) { lit(1, on ? 2 : 1); }},
+        {"alpha test in the record", [&state](bool on) { state.alphaTestFunction = int8_t(on ? 5 : 0); }},
+        {"fog", [this](bool on) {
+             if (!on)
+             {
+                 Device().TurnOffFog();
+                 return;
+             }
+             GfxFogParams fog;
+             fog.mode = 1;
+             fog.color = ColorRGBAf(0, 1, 0, 1);
+             fog.end = 2.0f;
+             Device().ApplyFog(fog);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Device().InvalidateState();
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
+        c.set(false);
+        DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        const GLint before = GetInteger(GL_CURRENT_PROGRAM);
+        c.set(true);
+        DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        const GLint changed = GetInteger(GL_CURRENT_PROGRAM);
+        c.set(false);
+        DrawQuad(-1, -1, 1, 1, 0, 1, 1, 1, 1);
+        EXPECT_NE(0, before);
+        EXPECT_NE(before, changed);
+        EXPECT_EQ(before, GetInteger(GL_CURRENT_PROGRAM));
+    }
+    Device().TurnOffFog();
+    Device().InvalidateState();
+}
+
 // While another state record is the current one, glUseProgram goes through
 // it: a draw whose key inputs are unchanged still makes its program current.
 TEST_P(GfxDeviceGLESTest, AFixedFunctionDrawUnderAnotherStateRecordMakesItsProgramCurrent)
