@@ -1281,6 +1281,16 @@ struct DataFolderPlayFieldScreens
     static const std::vector<Widget>& Widgets();
     static const Widget& WidgetOf(const std::string& object);
 
+    // The finish handlers the screens' tweens store: the script class of the
+    // tween's target and the method a finished tween calls on it by name.
+    struct StoredHandler
+    {
+        const char* script;
+        const char* method;
+    };
+    static constexpr StoredHandler kLoadingFadeFinished = {"AdNoticeOverlay", "OnLoadingTweenFinished"};
+    static constexpr StoredHandler kPromoOpenFinished = {"CrossPromoController", "OnOpenFinished"};
+
     static constexpr const char* kProgressLabel = "Progress Label";
     // The progress label's place, and its value bar's above it (filling left to right).
     static Vector3f ProgressAt() { return Vector3f(-100.0f, -285.0f, 0.0f); }

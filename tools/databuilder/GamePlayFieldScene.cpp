@@ -426,11 +426,12 @@ void AddPlayFieldGauge(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject*
 // reported to the overlay.
 void AddPlayFieldAdNotices(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject* screens)
 {
+    using S = DataFolderPlayFieldScreens;
     Qorta::GameObject* notice = b.make("Ad Notice", screens);
-    MonoBehaviour* overlay = b.script(notice, "AdNoticeOverlay");
+    MonoBehaviour* overlay = b.script(notice, S::kLoadingFadeFinished.script);
     Qorta::GameObject* loading = w.hidden(b.make("Ad Loading", notice));
     w.localised(loading, "AdLoading");
-    MonoBehaviour* loadingFade = w.fade(loading, overlay, "OnLoadingTweenFinished", 0.3f);
+    MonoBehaviour* loadingFade = w.fade(loading, overlay, S::kLoadingFadeFinished.method, 0.3f);
     Qorta::GameObject* failed = w.hidden(b.make("Ad Failed", notice));
     w.localised(failed, "AdFailed");
     // AdNoticeOverlay: loadingRoot, failedRoot, loadingTween, loadingTime, failedTime, fadeStepSeen.
@@ -554,10 +555,10 @@ void AddPlayFieldCrossPromo(FieldBuild& b, const ScreenWidgets& w, Qorta::GameOb
 {
     using S = DataFolderPlayFieldScreens;
     Qorta::GameObject* promoObject = b.make("Cross Promo", screens);
-    MonoBehaviour* promo = b.script(promoObject, "CrossPromoController");
+    MonoBehaviour* promo = b.script(promoObject, S::kPromoOpenFinished.script);
     Qorta::GameObject* promoRoot = w.hidden(b.make("Promo Root", promoObject));
     w.sprite(promoRoot);
-    MonoBehaviour* panelTween = w.fade(promoRoot, promo, "OnOpenFinished", 1.0f);
+    MonoBehaviour* panelTween = w.fade(promoRoot, promo, S::kPromoOpenFinished.method, 1.0f);
     // A new child keeps its world place, the field's centre: the panel's
     // parts are put at their parents' origins (the strip's centre), where the
     // grids and the table's places count from.
