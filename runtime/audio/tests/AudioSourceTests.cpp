@@ -279,6 +279,31 @@ TEST_F(AudioSourceTest, TheMixHearsTheRolloffOfTheDistance)
     }
 }
 
+// A distant source is placed before its channel is let go: the first block
+// mixed after Play, with no manager update yet, is at the distance model's
+// level and no louder, from its first frame.
+TEST_F(AudioSourceTest, ADistantSourceIsAttenuatedFromItsFirstBlock)
+{
+    AudioClip* clip = NewToneClip(441.0, 0.5f, 44100, 44100, 1, 0, true);
+    NewListener();
+    Render(1024);
+    AudioSource* source = NewSource("distant", clip, Vector3f(0.0f, 0.0f, 4.0f));
+    source->Play();
+    qaudio::System* system = m_Manager->GetSystem();
+    ASSERT_EQ(system->render(1024), qaudio::OK);
+    const float* samples = nullptr;
+    unsigned int rendered = 0;
+    int channels = 0;
+    ASSERT_EQ(system->getRenderedOutput(&samples, &rendered, &channels), qaudio::OK);
+    ASSERT_NE(samples, nullptr);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(rendered, 1024u);
+    const std::vector<float> first(samples, samples + (size_t)rendered * channels);
+    // Logarithmic rolloff with minimum distance 1 at distance 4.
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_NEAR(PeakOfChannel(first, channel), 0.5f / 4.0f, 0.01f) << "channel " << channel;
+}
+
 TEST_F(AudioSourceTest, ListenerVelocityFollowsItsFrameMotion)
 {
     AudioListener* listener = NewListener();
