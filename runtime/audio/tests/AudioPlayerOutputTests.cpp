@@ -135,12 +135,18 @@ protected:
         const float quiet = DataFolderTone::kPeak / DataFolderTone::kSourceDistance / 4;
         while (s_Onset < frames && std::fabs(s_Wav.samples[s_Onset * size_t(s_Wav.channels)]) < quiet)
             ++s_Onset;
-        // The chime's clip may be ready a mixer block after the tone's: it
-        // begins where the mix first rises above the tone's own peak.
-        const float aboveTone = DataFolderTone::kPeak / DataFolderTone::kSourceDistance + DataFolderChime::kPeak / 2;
-        s_ChimeOnset = s_Onset;
-        while (s_ChimeOnset < frames && std::fabs(s_Wav.samples[s_ChimeOnset * size_t(s_Wav.channels)]) < aboveTone)
-            ++s_ChimeOnset;
+        // The chime's clip may be ready some mixer blocks after the tone's,
+        // and the tone's level does not tell where: the chime begins at the
+        // middle of the first short window over which the mix's sine at the
+        // chime's low frequency reaches half the chime's peak.
+        const size_t window = 1024, step = 16;
+        s_ChimeOnset = frames;
+        for (size_t first = s_Onset > window / 2 ? s_Onset - window / 2 : 0; first + window <= frames; first += step)
+            if (SineAmplitude(s_Wav, 0, DataFolderChime::kLow, first, first + window) >= DataFolderChime::kPeak / 2)
+            {
+                s_ChimeOnset = first + window / 2;
+                break;
+            }
     }
     static void TearDownTestSuite()
     {
@@ -190,6 +196,7 @@ TEST_F(AudioPlayerOutput, TheDemoToneIsHeardAtTheDistanceModelsLevel)
 TEST_F(AudioPlayerOutput, TheChimeIsLowPassedAndTheZonesTailFollowsItsDelay)
 {
     using C = DataFolderChime;
+    ASSERT_LT(s_ChimeOnset, Frames()) << "the chime's low sine never reached half its peak\n" << s_Log;
     ASSERT_GT(Frames(), At(1.3)) << s_Log;
     const size_t played = At(C::kSeconds) - 512;
     const float low = SineAmplitude(s_Wav, 0, C::kLow, s_ChimeOnset + 2048, played);
