@@ -446,7 +446,7 @@ void SystemImpl::prepareReverb(unsigned int frames)
     double values[14] = {};
     for (ReverbImpl* reverb : m_Reverbs)
     {
-        if (!reverb->m_Active)
+        if (!reverb->m_Active || !reverb->m_HasProperties)
             continue;
         const double dx = double(reverb->m_Position.x) - m_ListenerPosition.x;
         const double dy = double(reverb->m_Position.y) - m_ListenerPosition.y;
@@ -644,6 +644,7 @@ Result Reverb::setProperties(const ReverbProperties* properties)
     ReverbImpl* reverb = static_cast<ReverbImpl*>(this);
     std::lock_guard<std::recursive_mutex> lock(reverb->m_System->m_Mutex);
     reverb->m_Properties = *properties;
+    reverb->m_HasProperties = true;
     return OK;
 }
 

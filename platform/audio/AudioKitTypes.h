@@ -349,8 +349,8 @@ struct ReverbChannelProperties
     DSP* ConnectionPoint;
 };
 
-// Reverb settings: stored by Reverb objects, which createReverb does not make
-// on this host yet (ERR_UNSUPPORTED).
+// Reverb settings: stored by Reverb objects (createReverb), which are heard
+// only once they were given these.
 struct ReverbProperties
 {
     int Instance;

@@ -152,6 +152,9 @@ public:
     float m_MaxDistance = 0.0f;
     ReverbProperties m_Properties{};
     bool m_Active = true;
+    // A zone is heard only once its properties came: made active with
+    // zeroes, it would ring undelayed at full level until then.
+    bool m_HasProperties = false;
 };
 
 // A recording in progress: the device writes into the sound's data from

@@ -153,8 +153,9 @@ class ZoneKit : public OfflineKit
 {
 protected:
     // The tail after a short burst, with the listener `distance` from a zone
-    // of min 10 and max 15 at the origin.
-    double Tail(float distance, int room = 0)
+    // of min 10 and max 15 at the origin (a hall, unless `withProperties` is
+    // false: the zone is left as made).
+    double Tail(float distance, int room = 0, bool withProperties = true)
     {
         Restart(2, 100);
         Reverb* zone = nullptr;
@@ -163,7 +164,8 @@ protected:
         EXPECT_EQ(zone->set3DAttributes(&at, 10.0f, 15.0f), OK);
         ReverbProperties hall{0, -1, 1.0f, 0, 0, 0, 2.0f, 0.8f, 1.0f, -10000, 0.0f, 0, 0.01f,
                               0.25f, 0.0f, 5000.0f, 250.0f, 100.0f, 100.0f, 0x3f};
-        EXPECT_EQ(zone->setProperties(&hall), OK);
+        if (withProperties)
+            EXPECT_EQ(zone->setProperties(&hall), OK);
         Vector listener{distance, 0, 0}, still{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
         system->set3DListenerAttributes(0, &listener, &still, &forward, &up);
         Channel* channel = Play(Constant(1.0f, 441), true);
@@ -185,6 +187,14 @@ TEST_F(ZoneKit, TheTailIsFullInsideMinHalfWayBetweenAndNoneBeyondMax)
     EXPECT_NEAR(Tail(12.5f) / inside, 0.5, 1e-3);
     EXPECT_EQ(Tail(20.0f), 0.0);
     EXPECT_EQ(Tail(5.0f, -10000), 0.0) << "a channel that sends nothing";
+}
+
+// A zone is made active but without settings: until its properties come, it
+// sends nothing on (made with zeroes it would ring, undelayed and at full level).
+TEST_F(ZoneKit, AZoneIsSilentUntilItsPropertiesAreSet)
+{
+    EXPECT_EQ(Tail(5.0f, 0, false), 0.0);
+    EXPECT_GT(Tail(5.0f), 1.0);
 }
 
 TEST_F(ZoneKit, AReleasedOrInactiveZoneIsSilentAndHostileValuesAreRefused)
