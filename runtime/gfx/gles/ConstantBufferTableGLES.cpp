@@ -213,6 +213,26 @@ void ConstantBufferTableGLES::UploadAndBind()
     }
 }
 
+void ConstantBufferTableGLES::TakeNewNames()
+{
+    // Every old key leaves the tracker first: a new name may equal another
+    // buffer's old one.
+    for (ConstantBufferGLES& buffer : m_Buffers)
+        if (buffer.name != 0)
+            UnregisterTrackedAllocation(TrackedUniformBufferKey(buffer.name));
+    for (ConstantBufferGLES& buffer : m_Buffers)
+    {
+        buffer.name = 0;
+        GL().glGenBuffers(1, &buffer.name);
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+        RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
+        buffer.offset = 0;
+        buffer.written = 0;
+        buffer.dirty = 1;
+    }
+}
+
 void ConstantBufferTableGLES::Clear()
 {
     for (ConstantBufferGLES& buffer : m_Buffers)

@@ -116,6 +116,12 @@ public:
     void UploadAndBind();
     void Clear();
 
+    // After the context was lost: every buffer takes a name and storage in
+    // the new one, its shadow kept and written again at its next upload. The
+    // old names died with their context and may be other objects' by now:
+    // they are never bound, written or deleted again.
+    void TakeNewNames();
+
     int GetBufferCount() const { return int(m_Buffers.size()); }
     const ConstantBufferGLES& GetBuffer(int index) const { return m_Buffers[index]; }
 

@@ -480,6 +480,7 @@ void GfxDeviceGLES30::ResetAfterContextLoss()
         QORTA_DELETE(m_QuadIndexBuffer, kMemGfxDevice);
         m_QuadIndexBuffer = nullptr;
     }
+    m_State.constantBuffers.TakeNewNames();
     RebuildAllVBOs();
     if (m_DynamicVBO != nullptr)
         m_DynamicVBO->DropBuffers();

@@ -11,6 +11,7 @@
 #include "runtime/gfx/PixelBufferView.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/TextureIdMap.h"
+#include "runtime/gfx/gles/ConstantBufferTableGLES.h"
 #include "runtime/gfx/gles/DataBufferGLES30.h"
 #include "runtime/gfx/gles/DeviceStateGLES.h"
 #include "runtime/gfx/gles/FixedFunctionProgramCache.h"
@@ -23,6 +24,7 @@
 
 #include <EGL/egl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -1912,6 +1914,13 @@ TEST_F(GfxDeviceGLES30Test, AResetAfterContextLossDeletesNothingAndTheNextFrameL
         return std::vector<Pixel>{ReadPixel(2, 8), ReadPixel(14, 2), ReadPixel(14, 14)};
     };
     const std::vector<Pixel> before = frame();
+    // The uniform blocks' buffers take names in the new context: the old ones
+    // may be other objects' there (a mesh rebuilt after the loss, say).
+    const ConstantBufferTableGLES& blocks = gDeviceStateGLES->constantBuffers;
+    ASSERT_GT(blocks.GetBufferCount(), 0);
+    std::vector<uint32_t> oldNames;
+    for (int i = 0; i < blocks.GetBufferCount(); ++i)
+        oldNames.push_back(blocks.GetBuffer(i).name);
     {
         GLCountingProxy proxy(GL());
         Device().ResetAfterContextLoss();
@@ -1920,6 +1929,12 @@ TEST_F(GfxDeviceGLES30Test, AResetAfterContextLossDeletesNothingAndTheNextFrameL
             {
                 EXPECT_EQ(0, proxy.Calls(GLFunctionIndex(function))) << GetGLFunctionName(function);
             }
+    }
+    for (int i = 0; i < blocks.GetBufferCount(); ++i)
+    {
+        const uint32_t name = blocks.GetBuffer(i).name;
+        EXPECT_NE(0u, name);
+        EXPECT_EQ(oldNames.end(), std::find(oldNames.begin(), oldNames.end(), name)) << "buffer " << i;
     }
     // The shell makes its framebuffer known again, as after a real loss.
     RegisterDisplayFramebufferGLES30(Device().Framebuffers(), m_ShellColor, m_ShellDepth, m_Framebuffer);
