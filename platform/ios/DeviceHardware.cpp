@@ -3,6 +3,7 @@
 #include "platform/ios/DeviceHardware.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -112,12 +113,18 @@ namespace
             // a few parts in a million of the rate.
             uint64_t clock0 = 0, counter0 = 0, clock1 = 0, counter1 = 0;
             ReadClockAndCounter(clock0, counter0);
-            const timespec wait = {0, 4000000};
-            nanosleep(&wait, nullptr);
+            // A signal cuts the sleep short: slept on for what is left.
+            timespec wait = {0, 4000000}, left = {};
+            while (nanosleep(&wait, &left) != 0 && errno == EINTR)
+                wait = left;
             ReadClockAndCounter(clock1, counter1);
-            if (counter1 > counter0 && clock1 > clock0)
+            // A span far from the 4 ms (the process stopped in between, say)
+            // would give a wrong rate for the whole run: the clock stays then.
+            const uint64_t span = clock1 - clock0;
+            if (counter1 > counter0 && clock1 > clock0 && span >= 2000000 && span <= 1000000000)
             {
-                s_NanosecondsPerCounterTick = ((clock1 - clock0) << 32) / (counter1 - counter0);
+                s_NanosecondsPerCounterTick =
+                    uint64_t(((unsigned __int128)span << 32) / (unsigned __int128)(counter1 - counter0));
                 source = kIntervalCounter;
             }
         }
