@@ -407,21 +407,27 @@ void BM_RawDeviceProgramDraws(benchmark::State& state)
 }
 BENCHMARK(BM_RawDeviceProgramDraws)->Unit(benchmark::kMillisecond);
 
+// The device's frame and `plainFrame` timed in turn, when `ready`.
+void RunDeviceFramesInTurn(benchmark::State& state, bool ready, void (DrawFixture::*plainFrame)())
+{
+    if (!ready)
+        return;
+    DrawFixture& f = Fixture();
+    f.device->InvalidateState();
+    BenchWarmUp([&f, plainFrame] {
+        f.EngineFrame();
+        (f.*plainFrame)();
+    });
+    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f, plainFrame] { (f.*plainFrame)(); });
+    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+}
+
 void BM_DeviceAgainstRawInTurn(benchmark::State& state)
 {
-    DrawFixture& f = Fixture();
-    if (!f.ready)
-    {
+    const bool ready = Fixture().ready;
+    if (!ready)
         state.SkipWithError("no OpenGL ES 3.0 context");
-        return;
-    }
-    f.device->InvalidateState();
-    BenchWarmUp([&f] {
-        f.EngineFrame();
-        f.RawFrame();
-    });
-    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f] { f.RawFrame(); });
-    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+    RunDeviceFramesInTurn(state, ready, &DrawFixture::RawFrame);
 }
 BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 
@@ -429,16 +435,7 @@ BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 // its block fed as the device feeds it: what lies between is the device's work.
 void BM_DeviceAgainstItsProgramInTurn(benchmark::State& state)
 {
-    DrawFixture& f = Fixture();
-    if (!DeviceProgramForPlainFrames(state))
-        return;
-    f.device->InvalidateState();
-    BenchWarmUp([&f] {
-        f.EngineFrame();
-        f.RawDeviceProgramFrame();
-    });
-    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f] { f.RawDeviceProgramFrame(); });
-    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+    RunDeviceFramesInTurn(state, DeviceProgramForPlainFrames(state), &DrawFixture::RawDeviceProgramFrame);
 }
 BENCHMARK(BM_DeviceAgainstItsProgramInTurn)->Unit(benchmark::kMillisecond);
 } // namespace
