@@ -82,10 +82,7 @@ void ConstantBufferTableGLES::Register(uint32_t nameId, uint32_t size)
         buffer.slotBytes = (size + step - 1) / step * step;
         buffer.ringBytes = std::max(kRingBytes / buffer.slotBytes, 1u) * buffer.slotBytes;
     }
-    GL().glGenBuffers(1, &buffer.name);
-    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-    GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
-    RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
+    MakeStorage(buffer);
     buffer.bindingPoint = -1;
     buffer.dirty = 1;
     m_Buffers.push_back(buffer);
@@ -213,6 +210,15 @@ void ConstantBufferTableGLES::UploadAndBind()
     }
 }
 
+void ConstantBufferTableGLES::MakeStorage(ConstantBufferGLES& buffer)
+{
+    buffer.name = 0;
+    GL().glGenBuffers(1, &buffer.name);
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+    GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
+    RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
+}
+
 void ConstantBufferTableGLES::TakeNewNames()
 {
     // Every old key leaves the tracker first: a new name may equal another
@@ -222,11 +228,7 @@ void ConstantBufferTableGLES::TakeNewNames()
             UnregisterTrackedAllocation(TrackedUniformBufferKey(buffer.name));
     for (ConstantBufferGLES& buffer : m_Buffers)
     {
-        buffer.name = 0;
-        GL().glGenBuffers(1, &buffer.name);
-        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-        GL().glBufferData(GL_UNIFORM_BUFFER, buffer.ringBytes, nullptr, GL_DYNAMIC_DRAW);
-        RegisterTrackedAllocation(TrackedUniformBufferKey(buffer.name), buffer.ringBytes, this, __FILE__, __LINE__);
+        MakeStorage(buffer);
         buffer.offset = 0;
         buffer.written = 0;
         buffer.dirty = 1;

@@ -133,6 +133,8 @@ private:
     void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange);
     // The shadow into the slot at `next` of the storage bound to GL_UNIFORM_BUFFER.
     static void WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size);
+    // A new GL name for `buffer` with storage of its ring size, tracked.
+    void MakeStorage(ConstantBufferGLES& buffer);
 
     uint32_t m_Generation = 0;
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
