@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -52,11 +51,17 @@ private:
 // The whole file; false when it cannot be opened.
 inline bool ReadTestFile(const std::string& path, std::string& contents)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file)
         return false;
-    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return true;
+    // In one read: byte by byte, a player's recorded mix took seconds under
+    // the sanitizers.
+    const std::streamoff size = file.tellg();
+    if (size < 0)
+        return false;
+    contents.resize(size_t(size));
+    file.seekg(0);
+    return file.read(contents.data(), size).gcount() == size;
 }
 
 // Every entry of a folder, hidden ones too; -1 when it cannot be listed.

@@ -2099,19 +2099,25 @@ StripPose BentStripPose(float degrees)
     return pose;
 }
 
-// Signed distance in pixels of the pixel centre (sx, sy) inside the strip's
-// projected corners (px, py): positive inside (the largest over the triangles
-// of the smallest edge distance), negative outside.
-float StripCoverage(const float* px, const float* py, float sx, float sy)
+// The strip's four triangles as edge lines: a * x + b * y + c is a point's
+// distance in pixels from an edge, positive towards the triangle's third corner.
+struct StripEdges
 {
-    float best = -1e9f;
+    float a[4][3], b[4][3], c[4][3];
+    int count[4];
+};
+
+StripEdges StripEdgesOf(const float* px, const float* py)
+{
+    StripEdges edges{};
     for (int quad = 0; quad < 2; ++quad)
     {
         const int a = quad * 2, b = a + 2, c = a + 3, d = a + 1;
         const int tris[2][3] = {{a, b, c}, {a, c, d}};
-        for (const auto& tri : tris)
+        for (int t = 0; t < 2; ++t)
         {
-            float inside = 1e9f;
+            const int* tri = tris[t];
+            const int slot = quad * 2 + t;
             // Whatever the winding: each edge's distance signed towards the third corner.
             for (int e = 0; e < 3; ++e)
             {
@@ -2120,10 +2126,31 @@ float StripCoverage(const float* px, const float* py, float sx, float sy)
                 if (len < 1e-4f)
                     continue;
                 const float side = ((px[k] - px[i]) * ey - (py[k] - py[i]) * ex) >= 0.0f ? 1.0f : -1.0f;
-                inside = std::min(inside, side * ((sx - px[i]) * ey - (sy - py[i]) * ex) / len);
+                const int n = edges.count[slot]++;
+                edges.a[slot][n] = side * ey / len;
+                edges.b[slot][n] = -side * ex / len;
+                edges.c[slot][n] = side * (py[i] * ex - px[i] * ey) / len;
             }
-            best = std::max(best, inside);
         }
+    }
+    return edges;
+}
+
+// Signed distance in pixels of the pixel centre (sx, sy) inside the strip:
+// positive inside (the largest over the triangles of the smallest edge
+// distance), negative outside.
+float StripCoverage(const StripEdges& edges, float sx, float sy)
+{
+    float best = -1e9f;
+    for (int t = 0; t < 4; ++t)
+    {
+        float inside = 1e9f;
+        for (int n = 0; n < edges.count[t]; ++n)
+        {
+            const float distance = edges.a[t][n] * sx + edges.b[t][n] * sy + edges.c[t][n];
+            inside = distance < inside ? distance : inside;
+        }
+        best = inside > best ? inside : best;
     }
     return best;
 }
@@ -2137,6 +2164,7 @@ int StripMismatches(const Frame& frame, float degrees, int& checked)
     float px[6], py[6];
     for (int v = 0; v < 6; ++v)
         ProjectToScreen(frame, Vector3f(origin.x + pose.x[v], origin.y + pose.y[v], origin.z), px[v], py[v]);
+    const StripEdges edges = StripEdgesOf(px, py);
     const ColorRGBAf face = LitFrontFace(), skyColour = DataFolderDemoFrame::SkyFront();
     const int lit[3] = {FrameChannel(face.r), FrameChannel(face.g), FrameChannel(face.b)};
     const int sky[3] = {FrameChannel(skyColour.r), FrameChannel(skyColour.g), FrameChannel(skyColour.b)};
@@ -2145,7 +2173,7 @@ int StripMismatches(const Frame& frame, float degrees, int& checked)
     for (int y = 150; y < 236; ++y)
         for (int x = 540; x < 635; ++x)
         {
-            const float coverage = StripCoverage(px, py, float(x) + 0.5f, float(y) + 0.5f);
+            const float coverage = StripCoverage(edges, float(x) + 0.5f, float(y) + 0.5f);
             if (std::fabs(coverage) < 1.5f)
                 continue;
             const int* want = coverage > 0.0f ? lit : sky;
@@ -3102,11 +3130,15 @@ TEST(DemoLevelView, TheFlagHangsFromItsPinsAndSways)
         return std::abs(p[0] - c[0]) <= tolerance && std::abs(p[1] - c[1]) <= tolerance &&
                std::abs(p[2] - c[2]) <= tolerance;
     };
-    // Some share k of the intensity gives the pixel (searched in steps finer
-    // than one channel level).
+    // Some share k of the intensity gives the pixel (k in steps finer than
+    // one channel level; each colour they give is listed once).
+    std::vector<std::vector<int>> litColours;
+    for (float k = 0.0f; k <= DataFolderDemoFrame::kLightIntensity; k += 0.002f)
+        if (litColours.empty() || litColours.back() != lit(k))
+            litColours.push_back(lit(k));
     auto litSomehow = [&](const uint8_t* p) {
-        for (float k = 0.0f; k <= DataFolderDemoFrame::kLightIntensity; k += 0.002f)
-            if (near(p, lit(k), 3))
+        for (const std::vector<int>& colour : litColours)
+            if (near(p, colour, 3))
                 return true;
         return false;
     };

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -230,8 +229,8 @@ TEST_F(FullScreenMovieTest, APausedMovieKeepsItsFrameAndTime)
 
 TEST_F(FullScreenMovieTest, AFileThatIsNoMovieIsLoggedAndEndsOnTheNextTurn)
 {
-    std::ifstream in(RawPath("intro.mp4"), std::ios::binary);
-    const std::string movie((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string movie;
+    ASSERT_TRUE(ReadTestFile(RawPath("intro.mp4"), movie));
     struct Case
     {
         const char* name;

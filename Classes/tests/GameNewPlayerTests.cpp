@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -161,8 +160,9 @@ int CatcherLookAtCentre(const PlayerFrame& frame)
 
 std::string ReadText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    ReadTestFile(path, text);
+    return text;
 }
 
 // The field of these runs: one creature standing in the top left corner,

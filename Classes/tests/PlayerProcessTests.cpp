@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -87,8 +86,9 @@ TEST_F(PlayerProcessTest, TheBundleInformationFileHoldsTheReportKeysOnlyWhenGive
 {
     const std::string info = m_Bundle.Path() + "/BundleInfo.txt";
     const auto text = [&info] {
-        std::ifstream file(info, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        std::string contents;
+        ReadTestFile(info, contents);
+        return contents;
     };
     DataFolderOptions options;
     options.hardwareStatsServer = "https://stats.example.com/";

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,8 +195,8 @@ TEST_F(VideoPlayerTest, AFileThatIsNotAMovieOrIsCutShortIsReportedAndNeverReady)
     TemporaryFolder folder;
     const std::string movie = folder.Path() + "/clip.mp4";
     WriteMovie(movie);
-    std::ifstream in(movie, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ASSERT_TRUE(ReadTestFile(movie, bytes));
     struct Case
     {
         const char* name;

@@ -1,6 +1,7 @@
 #include "platform/gpu/PngFrameWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,11 @@ bool WriteRows(FILE* file, int width, int height, png_bytep* rows)
         return false;
     }
     png_init_io(png, file);
+    // A player writing its frames writes one a present: zlib's fastest level
+    // without row filters encodes a frame about five times faster than the
+    // defaults, for files about a quarter larger.
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
