@@ -59,25 +59,33 @@ function(qorta_precompile target)
   endif()
 endfunction()
 
-# Every test program compiles with the same flags, so one precompiled header,
-# made once by an empty library compiled like them, serves them all.
-function(qorta_test_precompile target)
+# Programs compiled alike (the test programs, the benchmarks, the fuzz
+# targets) share one precompiled header, made once by an empty library
+# compiled like them: `shared` names that library, made at its first use with
+# the given usage requirements (LINK), compile options (OPTIONS) and headers.
+function(qorta_precompile_alike target shared)
   if(NOT QORTA_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(NOT TARGET qorta_test_precompiled)
-    set(_empty ${CMAKE_BINARY_DIR}/qorta_test_precompiled.cpp)
-    file(CONFIGURE OUTPUT ${_empty} CONTENT "// The test programs' shared precompiled header is made here.\n")
-    add_library(qorta_test_precompiled OBJECT ${_empty})
-    target_include_directories(qorta_test_precompiled PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(qorta_test_precompiled PRIVATE Threads::Threads GTest::gtest GTest::gmock)
-    target_compile_options(qorta_test_precompiled PRIVATE -O0 ${QORTA_DRIVER_CODE_OPTIONS})
-    qorta_precompile(qorta_test_precompiled ${QORTA_TEST_PRECOMPILED})
+  cmake_parse_arguments(_pch "" "" "LINK;OPTIONS;HEADERS" ${ARGN})
+  if(NOT TARGET ${shared})
+    set(_empty ${CMAKE_BINARY_DIR}/${shared}.cpp)
+    file(CONFIGURE OUTPUT ${_empty} CONTENT "// A shared precompiled header is made here.\n")
+    add_library(${shared} OBJECT ${_empty})
+    target_include_directories(${shared} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${shared} PRIVATE ${_pch_LINK})
+    target_compile_options(${shared} PRIVATE ${_pch_OPTIONS})
+    qorta_precompile(${shared} ${_pch_HEADERS})
   endif()
-  target_precompile_headers(${target} REUSE_FROM qorta_test_precompiled)
+  target_precompile_headers(${target} REUSE_FROM ${shared})
   # A header the compiler cannot take (other flags) would silently be parsed
   # again in every file: say so instead.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
+endfunction()
+
+function(qorta_test_precompile target)
+  qorta_precompile_alike(${target} qorta_test_precompiled LINK Threads::Threads GTest::gtest GTest::gmock
+                         OPTIONS -O0 ${QORTA_DRIVER_CODE_OPTIONS} HEADERS ${QORTA_TEST_PRECOMPILED})
 endfunction()
 
 # A unity build merges a library's sources, sixteen at a time, into one

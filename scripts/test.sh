@@ -82,12 +82,15 @@ stage "build" cmake --build "$build" -j "$jobs"
 # test files holding such suites and builds only their programs (and the engine
 # they link). Its build runs beside the suite at a lower priority: the suite
 # waits on players, peers and the GPU thread often enough to leave processors
-# idle, and the build takes only what the suite leaves.
+# idle, and the build takes only what the suite leaves. It keeps no line
+# tables (a sixth less compile time): its reports name the functions of both
+# stacks; build it with "-O1 -g1" for their lines.
+tsan_flags='-O1 -g0 -DNDEBUG'
 tsan="$build-tsan"
 stage "configure (thread sanitizer)" \
   cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORTA_SANITIZE=thread -DQORTA_UNITY_BUILD=ON \
         -DQORTA_BUILD_BENCH=OFF '-DQORTA_TEST_FILTER=*Concurrency*' -DQORTA_TEST_SOURCES_MATCHING=Concurrency \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags"
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$tsan_flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$tsan_flags"
 mapfile -t programs < <(ctest --test-dir "$tsan" -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *\([A-Za-z0-9_]*\)$/\1/p')
 tsan_log="$tsan/build-beside-the-suite.log"
 tsan_t0=$SECONDS
