@@ -16,6 +16,10 @@
 // The ratio to hold (device over plain, at most 1.15) comes from the device's
 // frame and the plain one timed in turn, processor time of the whole process
 // (Mesa's rasterizer threads too): both see the same load on a shared machine.
+// Two more pairs split it: the device's frame against the plain frame with its
+// own program (what lies between is the device's work), and that plain frame
+// against the plain one (no engine code runs in either: the driver's share,
+// for the generated program fed through its block).
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchGLTarget.h"
@@ -407,18 +411,19 @@ void BM_RawDeviceProgramDraws(benchmark::State& state)
 }
 BENCHMARK(BM_RawDeviceProgramDraws)->Unit(benchmark::kMillisecond);
 
-// The device's frame and `plainFrame` timed in turn, when `ready`.
-void RunDeviceFramesInTurn(benchmark::State& state, bool ready, void (DrawFixture::*plainFrame)())
+// `frame` and `plainFrame` timed in turn, when `ready`; `name` labels the first.
+void RunFramesInTurn(benchmark::State& state, bool ready, const char* name, void (DrawFixture::*frame)(),
+                     void (DrawFixture::*plainFrame)())
 {
     if (!ready)
         return;
     DrawFixture& f = Fixture();
     f.device->InvalidateState();
-    BenchWarmUp([&f, plainFrame] {
-        f.EngineFrame();
+    BenchWarmUp([&f, frame, plainFrame] {
+        (f.*frame)();
         (f.*plainFrame)();
     });
-    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, [&f, plainFrame] { (f.*plainFrame)(); });
+    RunPairedFrames<true>(state, name, [&f, frame] { (f.*frame)(); }, [&f, plainFrame] { (f.*plainFrame)(); });
     state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
 }
 
@@ -427,7 +432,7 @@ void BM_DeviceAgainstRawInTurn(benchmark::State& state)
     const bool ready = Fixture().ready;
     if (!ready)
         state.SkipWithError("no OpenGL ES 3.0 context");
-    RunDeviceFramesInTurn(state, ready, &DrawFixture::RawFrame);
+    RunFramesInTurn(state, ready, "device", &DrawFixture::EngineFrame, &DrawFixture::RawFrame);
 }
 BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 
@@ -435,7 +440,19 @@ BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 // its block fed as the device feeds it: what lies between is the device's work.
 void BM_DeviceAgainstItsProgramInTurn(benchmark::State& state)
 {
-    RunDeviceFramesInTurn(state, DeviceProgramForPlainFrames(state), &DrawFixture::RawDeviceProgramFrame);
+    RunFramesInTurn(state, DeviceProgramForPlainFrames(state), "device", &DrawFixture::EngineFrame,
+                    &DrawFixture::RawDeviceProgramFrame);
 }
 BENCHMARK(BM_DeviceAgainstItsProgramInTurn)->Unit(benchmark::kMillisecond);
+
+// The plain frame with the device's program, its block fed as the device
+// feeds it, against the plain frame with uniforms: no engine code runs in
+// either, so what lies between is the driver's, for the generated program
+// and its block.
+void BM_ItsProgramAgainstRawInTurn(benchmark::State& state)
+{
+    RunFramesInTurn(state, DeviceProgramForPlainFrames(state), "its program", &DrawFixture::RawDeviceProgramFrame,
+                    &DrawFixture::RawFrame);
+}
+BENCHMARK(BM_ItsProgramAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 } // namespace
