@@ -68,7 +68,13 @@ function(qorta_precompile_alike target shared)
     return()
   endif()
   cmake_parse_arguments(_pch "" "" "LINK;OPTIONS;HEADERS" ${ARGN})
-  if(NOT TARGET ${shared})
+  # Every user must compile as the first one asked: the header is made once.
+  if(TARGET ${shared})
+    get_target_property(_made_with ${shared} QORTA_PRECOMPILED_WITH)
+    if(NOT _made_with STREQUAL "${ARGN}")
+      message(FATAL_ERROR "qorta_precompile_alike(${target} ${shared}): ${shared} was made with other arguments")
+    endif()
+  else()
     set(_empty ${CMAKE_BINARY_DIR}/${shared}.cpp)
     file(CONFIGURE OUTPUT ${_empty} CONTENT "// A shared precompiled header is made here.\n")
     add_library(${shared} OBJECT ${_empty})
@@ -76,11 +82,11 @@ function(qorta_precompile_alike target shared)
     target_link_libraries(${shared} PRIVATE ${_pch_LINK})
     target_compile_options(${shared} PRIVATE ${_pch_OPTIONS})
     qorta_precompile(${shared} ${_pch_HEADERS})
+    set_target_properties(${shared} PROPERTIES QORTA_PRECOMPILED_WITH "${ARGN}")
   endif()
+  # CMake adds -Winvalid-pch: a header the compiler cannot take (other flags)
+  # is said to be, rather than silently parsed again in every file.
   target_precompile_headers(${target} REUSE_FROM ${shared})
-  # A header the compiler cannot take (other flags) would silently be parsed
-  # again in every file: say so instead.
-  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 function(qorta_test_precompile target)
@@ -171,7 +177,7 @@ function(qorta_module name)
       qorta_test_precompile(${name}_tests)
       # Test files compile in any grouping (file-local names are distinct
       # within a program), so a filtered program merges its few files too.
-      qorta_unity(${name}_tests 8)
+      qorta_unity(${name}_tests 32)
       # A fixture in a test file's unnamed namespace is right there, but in a
       # merged batch GCC takes the file for a header and warns about every
       # test class derived from it.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 
 class TemporaryFolder
@@ -48,20 +49,23 @@ private:
     std::string m_Path;
 };
 
-// The whole file; false when it cannot be opened.
+// The whole file; false, with `contents` left as it was, when it cannot be
+// opened or read to its end.
 inline bool ReadTestFile(const std::string& path, std::string& contents)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
-    // In one read: byte by byte, a player's recorded mix took seconds under
-    // the sanitizers.
-    const std::streamoff size = file.tellg();
-    if (size < 0)
+    // In blocks: byte by byte, a player's recorded mix took seconds under the
+    // sanitizers.
+    std::string read;
+    char block[1 << 16];
+    while (file.read(block, sizeof(block)) || file.gcount() > 0)
+        read.append(block, size_t(file.gcount()));
+    if (file.bad())
         return false;
-    contents.resize(size_t(size));
-    file.seekg(0);
-    return file.read(contents.data(), size).gcount() == size;
+    contents = std::move(read);
+    return true;
 }
 
 // Every entry of a folder, hidden ones too; -1 when it cannot be listed.

@@ -2071,6 +2071,8 @@ TEST_P(DemoFrameMesaTest, LightsWithShadowsOffCastNone)
     }
 }
 
+namespace
+{
 // The bent strip (DataFolderBentStrip) at bend angle a, in the strip's own
 // plane: column 0 on bone 0, column 2 on bone 1 (turned a about z at the
 // middle column), the middle column half on each. Two quads, each two
@@ -2189,6 +2191,7 @@ int StripMismatches(const Frame& frame, float degrees, int& checked)
         }
     return wrong;
 }
+} // namespace
 
 // DemoAnimatorDriver drives the strip's Animator: "Bend" follows
 // 0.5 + 0.5·sin(t) and the trigger "Straighten" fires at the engine's frame

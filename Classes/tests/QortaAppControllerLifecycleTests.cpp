@@ -49,7 +49,7 @@
 
 namespace
 {
-const char kBundleVariable[] = "QORTA_TEST_BUNDLE";
+const char kLifecycleBundleVariable[] = "QORTA_TEST_BUNDLE";
 
 int s_Frames = 0;
 int s_Presents = 0;
@@ -57,7 +57,7 @@ int s_Presents = 0;
 // The child side: what main does before the application main.
 void PrepareChild()
 {
-    const char* bundle = getenv(kBundleVariable);
+    const char* bundle = getenv(kLifecycleBundleVariable);
     ASSERT_NE(bundle, nullptr);
     DeviceContainer::SetBundlePath(bundle);
     // The command line keeps the array, and the audio start-up reads it later.
@@ -110,7 +110,7 @@ protected:
     ChildTestResult RunChild(const char* test)
     {
         return RunTestInChildProcess(std::string("QortaAppControllerChild.DISABLED_") + test,
-                                     {{kBundleVariable, m_Bundle.Path()},
+                                     {{kLifecycleBundleVariable, m_Bundle.Path()},
                                       {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                       {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     }
@@ -494,7 +494,7 @@ TEST_F(QortaAppControllerLifecycleTest, TheOpenGLESDevicesRenderAndWriteEachPres
         TemporaryFolder frames;
         ChildTestResult child =
             RunTestInChildProcess("QortaAppControllerChild.DISABLED_FramesRenderThroughTheOpenGLESDevice",
-                                  {{kBundleVariable, m_Bundle.Path()},
+                                  {{kLifecycleBundleVariable, m_Bundle.Path()},
                                    {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                    {"QORTA_TEST_EXPECTED_RENDERER", std::to_string(c.renderer)},
@@ -538,7 +538,7 @@ TEST_F(QortaAppControllerLifecycleTest, AFullScreenMovieShowsInThePresentedFrame
         TemporaryFolder frames;
         ChildTestResult child =
             RunTestInChildProcess("QortaAppControllerChild.DISABLED_AFullScreenMovieShowsInThePresentedFrames",
-                                  {{kBundleVariable, m_Bundle.Path()},
+                                  {{kLifecycleBundleVariable, m_Bundle.Path()},
                                    {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                    {"QORTA_METAL", targetIOSGraphics == kMetal ? "layer" : ""},
@@ -689,7 +689,7 @@ TEST_F(QortaAppControllerLifecycleTest, AScriptQuitAfterALostFrameIsNotASuccess)
     TemporaryFolder frames;
     ChildTestResult child =
         RunTestInChildProcess("QortaAppControllerChild.DISABLED_AScriptQuitInATickEndsTheProcess",
-                              {{kBundleVariable, m_Bundle.Path()},
+                              {{kLifecycleBundleVariable, m_Bundle.Path()},
                                {DeviceContainer::kRootEnvironmentVariable, m_Root.Path()},
                                {"LIBGL_ALWAYS_SOFTWARE", "1"},
                                {"QORTA_TEST_FRAME_FOLDER", frames.Path() + "/frames"}});

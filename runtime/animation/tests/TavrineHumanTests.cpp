@@ -51,7 +51,7 @@ float4 Xyz(float4 v)
     return v;
 }
 
-bool Finite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+bool AllFinite(const float4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
 
 // The tree as "type name" lines indented two spaces a level, down to depth.
 std::string Describe(const TypeTree& node, int depth = 0, int limit = 64)
@@ -474,7 +474,7 @@ TEST(TavrineHuman, PoseRecordsAndAlgebra)
     ExpectNear4(blended.m_RootX.s, math::splat(1.0f), 0.0f, "zero sum scale");
     EXPECT_EQ(blended.m_DoFArray[3], 0.0f);
     HumanPoseBlend(blended, nullptr, nullptr, 0);
-    EXPECT_TRUE(Finite(blended.m_GoalArray[2].m_X.q));
+    EXPECT_TRUE(AllFinite(blended.m_GoalArray[2].m_X.q));
     const HumanPose* single[] = { &a };
     const float half[] = { 0.5f };
     HumanPoseBlend(blended, single, half, 1);
@@ -739,7 +739,7 @@ TEST(TavrineHuman, LookAtAndLimbIK)
     SkeletonPose::SolveTwoBoneIK(*line, 0, 1, 2, { 1, 0, 0, 0 }, 1.0f, *local, *global);
     SkeletonPose::SolveTwoBoneIK(*line, 0, 1, 2, math::zero4(), 1.0f, *local, *global);
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(Finite(local->m_X[i].q)) << i;
+        EXPECT_TRUE(AllFinite(local->m_X[i].q)) << i;
     float4 b = { 0, 0, 0, 1 };
     Skeleton::AlignBoneAxis(*line, math::zero4(), b, 1);
     ExpectNear4(b, math::quatIdentity(), 0.0f, "align to nothing");
@@ -753,8 +753,8 @@ TEST(TavrineHuman, LookAtAndLimbIK)
     SkeletonPose::StretchLimb(*line, 0, 1, 2, global->m_X[0].t, math::splat(0.05f), *local, *global);
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_TRUE(Finite(local->m_X[i].q)) << i;
-        EXPECT_TRUE(Finite(local->m_X[i].t)) << i;
+        EXPECT_TRUE(AllFinite(local->m_X[i].q)) << i;
+        EXPECT_TRUE(AllFinite(local->m_X[i].t)) << i;
     }
 }
 

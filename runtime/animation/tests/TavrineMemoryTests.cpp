@@ -42,7 +42,7 @@ std::vector<uint8_t> Hex(const char* text)
 }
 
 template<class T>
-std::vector<uint8_t> WriteField(T& value)
+std::vector<uint8_t> WriteFieldBytes(T& value)
 {
     DynamicArray<UInt8> data(kMemTempAlloc);
     {
@@ -263,7 +263,7 @@ TEST(TavrineBlob, StoredFormsReadBack)
     TavrineAllocator heap;
     Skeleton* original = MakeSkeleton(heap);
     Skeleton read;
-    ASSERT_TRUE(ReadField(WriteField(*original), read));
+    ASSERT_TRUE(ReadField(WriteFieldBytes(*original), read));
     ExpectSameSkeleton(*original, read);
     EXPECT_TRUE(ValidateSkeleton(read));
     Skeleton::Destroy(original, heap);
@@ -273,7 +273,7 @@ TEST(TavrineBlob, StoredFormsReadBack)
     std::vector<uint8_t> bytes;
     {
         TransferAllocatorScope none(nullptr);
-        bytes = WriteField(empty);
+        bytes = WriteFieldBytes(empty);
     }
     PointerHolder back;
     ASSERT_TRUE(ReadField(bytes, back));

@@ -16,9 +16,9 @@
 
 namespace
 {
-const Pixel kRed = {255, 0, 0, 255};
+const Pixel kRedPixel = {255, 0, 0, 255};
 const Pixel kGreen = {0, 255, 0, 255};
-const Pixel kBlue = {0, 0, 255, 255};
+const Pixel kBluePixel = {0, 0, 255, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 // Inside the lower-left and upper-right quarters of the target.
 const int kLow = 4;
@@ -53,9 +53,9 @@ TEST_P(GfxDeviceGLESTest, ClearsWriteEveryChannelEvenAfterAMaskedBlendState)
         Pixel expected;
     };
     const Case cases[] = {
-        {"red", {1, 0, 0, 1}, 15, kRed},
+        {"red", {1, 0, 0, 1}, 15, kRedPixel},
         {"half green, clear alpha", {0, 0.5f, 1, 0}, 15, {0, 128, 255, 0}},
-        {"after a mask-0 state", {0, 0, 1, 1}, 0, kBlue},
+        {"after a mask-0 state", {0, 0, 1, 1}, 0, kBluePixel},
     };
     for (const Case& c : cases)
     {
@@ -81,7 +81,7 @@ TEST_P(GfxDeviceGLESTest, FixedFunctionTrianglesTakeVertexOrConstantColour)
     };
     const Case cases[] = {
         {"vertex colours", green.data(), ColorRGBAf(1, 0, 0, 1), kGreen},
-        {"constant colour without vertex colours", nullptr, ColorRGBAf(0, 0, 1, 1), kBlue},
+        {"constant colour without vertex colours", nullptr, ColorRGBAf(0, 0, 1, 1), kBluePixel},
     };
     for (const Case& c : cases)
     {
@@ -105,9 +105,9 @@ TEST_P(GfxDeviceGLESTest, NearestSampledTextureThroughACombinerShowsEachTexel)
     const std::vector<float> white = SameColor(6, 1, 1, 1, 1);
     const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
-    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kRed));
+    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kRedPixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), kGreen));
-    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kHigh), kBlue));
+    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kHigh), kBluePixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), {255, 255, 255, 255}));
 
     TextureIdMap::Remove(textureID);
@@ -187,9 +187,9 @@ TEST_P(GfxDeviceGLESTest, TextureMatrixMovesTheCoordinatesOfAUnit)
         Pixel lowLeft, lowRight;
     };
     const Case cases[] = {
-        {"identity", 0, 0, kRed, kGreen},
+        {"identity", 0, 0, kRedPixel, kGreen},
         {"u moved by half: the right column, clamped", 0.5f, 0, kGreen, kGreen},
-        {"v moved by half: the top row", 0, 0.5f, kBlue, {255, 255, 255, 255}},
+        {"v moved by half: the top row", 0, 0.5f, kBluePixel, {255, 255, 255, 255}},
     };
     for (const Case& c : cases)
     {
@@ -225,9 +225,9 @@ TEST_P(GfxDeviceGLESTest, FixedFunctionLightingUsesMaterialAndLight)
         Pixel expected;
     };
     const Case cases[] = {
-        {"lit from the front", -1, ColorRGBAf(0, 0, 0, 1), kRed},
+        {"lit from the front", -1, ColorRGBAf(0, 0, 0, 1), kRedPixel},
         {"lit from behind", 1, ColorRGBAf(0, 0, 0, 1), kBlack},
-        {"emission alone", 1, ColorRGBAf(0, 0, 1, 1), kBlue},
+        {"emission alone", 1, ColorRGBAf(0, 0, 1, 1), kBluePixel},
     };
     const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
     for (const Case& c : cases)
@@ -294,7 +294,7 @@ TEST_P(GfxDeviceGLESTest, DepthWritesFollowTheWriteFlag)
         DrawQuad(-1, -1, 1, 1, -0.5f, 1, 0, 0, 1);
         Device().ApplyDepthState(Depth(kFuncLess, true));
         DrawQuad(-1, -1, 1, 1, 0.0f, 0, 1, 0, 1);
-        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), write ? kRed : kGreen));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), write ? kRedPixel : kGreen));
     }
 }
 
@@ -381,14 +381,14 @@ TEST_P(GfxDeviceGLESTest, ScissorAndViewportLimitDrawsAndClears)
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlack));
     const float red[4] = {1, 0, 0, 1};
     Device().ClearTargets(kGfxClearColor, red, 1.0f, 0);
-    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kRed));
+    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kRedPixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlack));
 
     Device().TurnOffScissor();
     Clear(0, 0, 0, 1);
     Device().AssignViewport(8, 8, 8, 8);
     DrawQuad(-1, -1, 1, 1, 0, 0, 0, 1, 1);
-    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlue));
+    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBluePixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kBlack));
     int viewport[4];
     Device().ReadViewport(viewport);
@@ -439,7 +439,7 @@ void main() { gl_FragColor = _Color; }
     Clear(0, 0, 0, 1);
     Device().AssignWorldMatrix(world.GetPtr());
     DrawTriangles(Quad(-1, -1, 0, 1));
-    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), kBlue));
+    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), kBluePixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kBlack));
 
     Device().SetShadersOnRenderThread(programs, params, values);
@@ -494,7 +494,7 @@ void main() { gl_FragColor = _Color; }
             Device().AssignWorldMatrix(world.GetPtr());
         Clear(0, 0, 0, 1);
         DrawTriangles(Quad(-1, -1, 0, worldFirst ? 0 : 1));
-        EXPECT_TRUE(PixelNear(ReadPixel(worldFirst ? kLow : kHigh, worldFirst ? kHigh : kLow), kBlue));
+        EXPECT_TRUE(PixelNear(ReadPixel(worldFirst ? kLow : kHigh, worldFirst ? kHigh : kLow), kBluePixel));
         EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kBlack));
     }
 

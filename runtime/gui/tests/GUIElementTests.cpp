@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr int kScreen = 64;
+constexpr int kScreenSize = 64;
 
 class GUIElementTest : public TextSceneTest
 {
@@ -53,7 +53,7 @@ protected:
     {
         TextSceneTest::SetUp();
         CreateCameraRenderDriver();
-        CameraRenderDriverInstance()->SetWindowRect(Rectf(0, 0, kScreen, kScreen));
+        CameraRenderDriverInstance()->SetWindowRect(Rectf(0, 0, kScreenSize, kScreenSize));
         GUILayer::InitializeClass();
     }
     void TearDown() override
@@ -164,10 +164,10 @@ TEST_F(GUIElementTest, TheHitIsTheDeepestElementUnderThePointOutsideLayerTwo)
 TEST_F(GUIElementTest, ATextureAtTheCentreAtHalfScaleCoversTheMiddleQuarter)
 {
     GUITexture* element = NewTextureElement(0.5f, 0.5f, 0.5f);
-    const Rectf r = element->GetScreenRect(Rectf(0, 0, kScreen, kScreen));
+    const Rectf r = element->GetScreenRect(Rectf(0, 0, kScreenSize, kScreenSize));
     EXPECT_EQ(r, Rectf(16, 16, 32, 32));
     element->SetPixelInset(Rectf(-2, 3, 4, 5));
-    EXPECT_EQ(element->GetScreenRect(Rectf(0, 0, kScreen, kScreen)), Rectf(14, 19, 36, 37))
+    EXPECT_EQ(element->GetScreenRect(Rectf(0, 0, kScreenSize, kScreenSize)), Rectf(14, 19, 36, 37))
         << "the inset moves the corner and adds to the far edge";
 }
 
@@ -235,7 +235,7 @@ TEST_F(GUIElementTest, ATexturesNewSizeIsNoticedAtTheNextDraw)
     EXPECT_EQ(element->GetCachedWidth(), 8);
     ASSERT_TRUE(image->ResetFormatAndSize(16, 4, kTexFormatRGBA32, 0, 1, 0));
     EXPECT_EQ(element->GetCachedWidth(), 8) << "nothing is watched between draws";
-    element->Draw(Rectf(0, 0, kScreen, kScreen));
+    element->Draw(Rectf(0, 0, kScreenSize, kScreenSize));
     EXPECT_EQ(element->GetCachedWidth(), 16);
     EXPECT_EQ(element->GetCachedHeight(), 4);
 }
@@ -255,13 +255,13 @@ TEST_F(GUIElementTest, APixelCorrectTextSitsOnWholePixels)
         SCOPED_TRACE(anchor);
         text->m_Anchor = (int16_t)anchor;
         text->m_Alignment = 1;
-        const Rectf r = text->GetScreenRect(Rectf(0, 0, kScreen, kScreen));
+        const Rectf r = text->GetScreenRect(Rectf(0, 0, kScreenSize, kScreenSize));
         EXPECT_EQ(r.width, 24.0f);
         EXPECT_EQ(r.x, std::floor(r.x));
         EXPECT_EQ(r.y, std::floor(r.y));
     }
     text->m_PixelOffset = Vector2f(0.25f, 0.75f);
-    const Rectf moved = text->GetScreenRect(Rectf(0, 0, kScreen, kScreen));
+    const Rectf moved = text->GetScreenRect(Rectf(0, 0, kScreenSize, kScreenSize));
     EXPECT_EQ(moved.x, std::floor(moved.x)) << "an offset in part pixels still lands whole";
 }
 
@@ -277,8 +277,8 @@ TEST_F(GUIElementTest, ATextWithoutTheDefaultFontSaysSoAndDrawsNothing)
     EXPECT_EQ(font, nullptr);
     EXPECT_EQ(material, nullptr);
     EXPECT_EQ(CountMessages(log, "Couldn't load default font!"), 1);
-    text->Draw(Rectf(0, 0, kScreen, kScreen));
-    EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, kScreen, kScreen)), Rectf(0, 0, 0, 0));
+    text->Draw(Rectf(0, 0, kScreenSize, kScreenSize));
+    EXPECT_EQ(text->GetScreenRect(Rectf(0, 0, kScreenSize, kScreenSize)), Rectf(0, 0, 0, 0));
 }
 
 namespace
@@ -291,7 +291,7 @@ protected:
     void SetUp() override
     {
         GUIElementTest::SetUp();
-        m_Opened = m_Target.Open(kScreen);
+        m_Opened = m_Target.Open(kScreenSize);
         QORTA_REQUIRE_GL_OR_SKIP(m_Opened, "no Mesa OpenGL ES 2.0 context");
         Tintwork::InitializeModule();
         RegisterGpuProgramFactory(kGpuProgramFactoryGLES, &MakeGlslGpuProgramGLES);
@@ -355,8 +355,8 @@ TEST_F(GUIElementMesaTest, ANineSlicedTextureKeepsItsTenPixelCornersAtTwoScales)
         m_Target.Clear(0, 0, 0, 1);
         layer->RenderGUIElements();
         const std::vector<uint8_t> pixels = m_Target.ReadAll();
-        const int x0 = (int)std::floor(kScreen * (0.5f - scale / 2) + 0.5f);
-        const int x3 = (int)std::floor(kScreen * (0.5f + scale / 2) + 0.5f);
+        const int x0 = (int)std::floor(kScreenSize * (0.5f - scale / 2) + 0.5f);
+        const int x3 = (int)std::floor(kScreenSize * (0.5f + scale / 2) + 0.5f);
         int wrong = 0;
         // The four corners: pixel i from the edge shows texel i from the edge.
         for (int j = 0; j < 10; ++j)
@@ -366,7 +366,7 @@ TEST_F(GUIElementMesaTest, ANineSlicedTextureKeepsItsTenPixelCornersAtTwoScales)
                                                      std::array<int, 4>{x0 + i, x3 - 1 - j, i, 63 - j},
                                                      std::array<int, 4>{x3 - 1 - i, x3 - 1 - j, 63 - i, 63 - j}})
                 {
-                    const uint8_t* p = &pixels[((size_t)py * kScreen + px) * 4];
+                    const uint8_t* p = &pixels[((size_t)py * kScreenSize + px) * 4];
                     const std::array<int, 3> e = Texel(tx, ty);
                     for (int k = 0; k < 3; ++k)
                         if (std::abs((int)p[k] - e[k]) > 1 && ++wrong <= 3)
@@ -375,9 +375,9 @@ TEST_F(GUIElementMesaTest, ANineSlicedTextureKeepsItsTenPixelCornersAtTwoScales)
                 }
         EXPECT_EQ(wrong, 0);
         // The middle shows no frame texels, and outside the rectangle the clear stays.
-        const uint8_t* middle = &pixels[((size_t)(kScreen / 2) * kScreen + kScreen / 2) * 4];
+        const uint8_t* middle = &pixels[((size_t)(kScreenSize / 2) * kScreenSize + kScreenSize / 2) * 4];
         EXPECT_EQ(middle[2], 0);
-        const uint8_t* outside = &pixels[((size_t)(x0 - 2) * kScreen + x0 - 2) * 4];
+        const uint8_t* outside = &pixels[((size_t)(x0 - 2) * kScreenSize + x0 - 2) * 4];
         EXPECT_EQ(outside[0] + outside[1] + outside[2], 0);
     }
 }
@@ -409,7 +409,7 @@ TEST_F(GUIElementMesaTest, HostileElementsDrawAndHitTestWithoutFault)
 
     layer->RenderGUIElements();
     layer->RenderGUIElements();
-    EXPECT_NE(layer->HitTest(Vector3f(kScreen / 2.0f, kScreen / 2.0f, 0)), nullptr) << "the text or a texture is hit";
+    EXPECT_NE(layer->HitTest(Vector3f(kScreenSize / 2.0f, kScreenSize / 2.0f, 0)), nullptr) << "the text or a texture is hit";
     EXPECT_EQ(layer->HitTest(Vector3f(std::nanf(""), 0, 0)), nullptr);
 }
 
@@ -450,7 +450,7 @@ TEST_F(GUIElementMesaTest, OverlappingElementsDrawInDepthOrderPastANaNDepth)
         m_Target.Clear(0, 0, 0, 1);
         layer->RenderGUIElements();
         const std::vector<uint8_t> pixels = m_Target.ReadAll();
-        const uint8_t* middle = &pixels[((size_t)(kScreen / 2) * kScreen + kScreen / 2) * 4];
+        const uint8_t* middle = &pixels[((size_t)(kScreenSize / 2) * kScreenSize + kScreenSize / 2) * 4];
         EXPECT_GT(middle[0], 100) << "the element at depth 3 is on top";
         EXPECT_EQ(middle[1], 0);
         EXPECT_EQ(middle[2], 0);

@@ -170,10 +170,10 @@ TEST_F(ForwardLoopTest, CloseLODFadesShareABatch)
     }
 }
 
-class RecordingRenderable : public Renderable
+class OrderRecordingRenderable : public Renderable
 {
 public:
-    RecordingRenderable(std::vector<std::string>& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+    OrderRecordingRenderable(std::vector<std::string>& log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
     void DrawForCamera(CameraCullOutput&) override { m_Log.push_back(m_Name); }
 
 private:
@@ -188,7 +188,7 @@ TEST_F(ForwardLoopTest, QueueCallbacksRunBetweenObjectQueuesAndInAnEmptyTranspar
     Qorta::Material* second = NewMaterial(kBaseOnly);
     second->SetCustomRenderQueue(2200);
     MakeVisible({NewDrawable("a", Vector3f(0, 0, 5), {first}), NewDrawable("b", Vector3f(0, 0, 6), {second})});
-    RecordingRenderable at1000(Draws(), "cb1000"), at2100(Draws(), "cb2100"), at2600(Draws(), "cb2600"),
+    OrderRecordingRenderable at1000(Draws(), "cb1000"), at2100(Draws(), "cb2100"), at2600(Draws(), "cb2600"),
         at4000(Draws(), "cb4000");
     CameraRenderDriver& driver = *CameraRenderDriverInstance();
     driver.AddRenderable(at4000, 4000);

@@ -32,14 +32,14 @@ int FadedRed(const HaloEntry& entry, uint32_t cullingMask = ~0u)
     return out[0].color.r;
 }
 
-void DumpLayout(const TypeTree& node, int depth, std::string& out)
+void DumpHaloLayout(const TypeTree& node, int depth, std::string& out)
 {
     char line[256];
     snprintf(line, sizeof(line), "%*s%s %s v=%d meta=0x%x\n", depth * 2, "", node.m_Type.c_str(), node.m_Name.c_str(),
              node.m_Version, node.m_MetaFlag);
     out += line;
     for (const TypeTree& child : node.m_Children)
-        DumpLayout(child, depth + 1, out);
+        DumpHaloLayout(child, depth + 1, out);
 }
 } // namespace
 
@@ -206,7 +206,7 @@ TEST_F(HaloTest, StoredFormsRoundTripAndPinTheirLayouts)
     TypeTree layout;
     BuildObjectLayout(*halo, layout, 0);
     std::string dump;
-    DumpLayout(layout, 0, dump);
+    DumpHaloLayout(layout, 0, dump);
     EXPECT_EQ(dump.substr(dump.find("  ColorRGBA")), "  ColorRGBA m_Color v=2 meta=0x800\n"
                                                     "    unsigned int rgba v=1 meta=0x801\n"
                                                     "  float m_Size v=1 meta=0x800\n");
@@ -215,6 +215,6 @@ TEST_F(HaloTest, StoredFormsRoundTripAndPinTheirLayouts)
     TypeTree layerLayout;
     BuildObjectLayout(*layer, layerLayout, 0);
     std::string layerDump;
-    DumpLayout(layerLayout, 0, layerDump);
+    DumpHaloLayout(layerLayout, 0, layerDump);
     EXPECT_EQ(layerDump.substr(layerDump.rfind("  ")), "  UInt8 m_Enabled v=1 meta=0x4101\n");
 }

@@ -28,11 +28,11 @@ const char kLayerOutOfRange[] = "A game object can only be in one layer. The lay
 int64_t GameObjectID(int node) { return 2 * node + 1; }
 int64_t TransformID(int node) { return 2 * node + 2; }
 
-std::string Reference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
+std::string StoredReference(int64_t localID) { return Word(0) + Word((uint32_t)localID); }
 
 std::string StoredGameObject(const std::string& name, int node, uint32_t layer)
 {
-    std::string bytes = Word(1) + Word(kClassTransform) + Reference(TransformID(node)) + Word(layer) + Str(name);
+    std::string bytes = Word(1) + Word(kClassTransform) + StoredReference(TransformID(node)) + Word(layer) + Str(name);
     uint16_t tag = 0;
     bytes.append(reinterpret_cast<const char*>(&tag), 2);
     bytes += '\1';
@@ -42,13 +42,13 @@ std::string StoredGameObject(const std::string& name, int node, uint32_t layer)
 // Identity pose moved by x; children and the father as nodes (-1: none).
 std::string StoredTransform(int node, float x, const std::vector<int>& children, int father)
 {
-    std::string bytes = Reference(GameObjectID(node));
+    std::string bytes = StoredReference(GameObjectID(node));
     for (float value : {0.0f, 0.0f, 0.0f, 1.0f, x, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f})
         bytes.append(reinterpret_cast<const char*>(&value), 4);
     bytes += Word((uint32_t)children.size());
     for (int child : children)
-        bytes += Reference(TransformID(child));
-    bytes += father >= 0 ? Reference(TransformID(father)) : Reference(0);
+        bytes += StoredReference(TransformID(child));
+    bytes += father >= 0 ? StoredReference(TransformID(father)) : StoredReference(0);
     return bytes;
 }
 
@@ -468,8 +468,8 @@ TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackLoadsOnFirstUse)
         std::string file = "chain" + std::to_string(index++) + ".assets";
         {
             SerializedFileWriter writer;
-            std::string root = Word(2) + Word(kClassTransform) + Reference(TransformID(0)) + Word(kClassTestPlain) +
-                Reference(kPlainID) + Word(0) + Str("N0") + std::string("\0\0\1", 3);
+            std::string root = Word(2) + Word(kClassTransform) + StoredReference(TransformID(0)) + Word(kClassTestPlain) +
+                StoredReference(kPlainID) + Word(0) + Str("N0") + std::string("\0\0\1", 3);
             writer.AddObjectBytes(GameObjectID(0), kClassGameObject, root);
             for (int node = 0; node < kDepth; ++node)
             {
@@ -481,7 +481,7 @@ TEST_F(StoredHierarchyRepair, AStoredChainFarDeeperThanTheStackLoadsOnFirstUse)
                     children.push_back(node + 1);
                 writer.AddObjectBytes(TransformID(node), kClassTransform, StoredTransform(node, 1.0f, children, node - 1));
             }
-            writer.AddObjectBytes(kPlainID, kClassTestPlain, Reference(GameObjectID(0)));
+            writer.AddObjectBytes(kPlainID, kClassTestPlain, StoredReference(GameObjectID(0)));
             WriteFixture(file, writer);
         }
         SceneLog().clear();
@@ -539,11 +539,11 @@ TEST_F(StoredHierarchyRepair, ComponentsTheirGameObjectDoesNotHoldDoNotOutliveIt
         writer.AddObjectBytes(TransformID(0), kClassTransform, StoredTransform(0, 0.0f, {1}, -1));
         std::string childObject = Word((uint32_t)test.childList.size());
         for (int64_t localID : test.childList)
-            childObject += Word(localID == 100 ? (int)kClassTestPlain : (int)kClassTransform) + Reference(localID);
+            childObject += Word(localID == 100 ? (int)kClassTestPlain : (int)kClassTransform) + StoredReference(localID);
         childObject += Word(0) + Str("C") + std::string("\0\0\1", 3);
         writer.AddObjectBytes(GameObjectID(1), kClassGameObject, childObject);
         writer.AddObjectBytes(TransformID(1), kClassTransform, StoredTransform(1, 0.0f, {}, 0));
-        writer.AddObjectBytes(100, kClassTestPlain, Reference(GameObjectID(test.plainOwner)));
+        writer.AddObjectBytes(100, kClassTestPlain, StoredReference(GameObjectID(test.plainOwner)));
         std::string file = "level" + std::to_string(index++);
         WriteFixture(file, writer);
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-Font* MakeGridFont(Font* font)
+Font* MakeLayoutGridFont(Font* font)
 {
     font->SetPixelScale(0.1f);
     return FillGridFont(font);
@@ -46,7 +46,7 @@ using TextLayoutTest = TextSceneTest;
 
 TEST_F(TextLayoutTest, PensAdvanceWrapAndStopAtTabs)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     struct Case
     {
         const char* text;
@@ -76,7 +76,7 @@ TEST_F(TextLayoutTest, PensAdvanceWrapAndStopAtTabs)
 
 TEST_F(TextLayoutTest, EmptyTextIsOneLineAndTheRectCoversTheLines)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const Layout empty = Lay(*font, "");
     EXPECT_TRUE(empty.fits);
     EXPECT_EQ(empty.lineStarts.size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(TextLayoutTest, EmptyTextIsOneLineAndTheRectCoversTheLines)
 
 TEST_F(TextLayoutTest, LinesAlignByTheirWidth)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     struct Case
     {
         int alignment;
@@ -113,7 +113,7 @@ TEST_F(TextLayoutTest, LinesAlignByTheirWidth)
 
 TEST_F(TextLayoutTest, KerningPairsApplyAcrossSpaces)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     font->GetKerningValuesForWrite().push_back({ { 'a', 'b' }, -2.0f });
     EXPECT_EQ(Lay(*font, "ab").vertices[4].position.x, 6.0f);
     EXPECT_EQ(Lay(*font, "a b").vertices[8].position.x, 14.0f);
@@ -122,7 +122,7 @@ TEST_F(TextLayoutTest, KerningPairsApplyAcrossSpaces)
 
 TEST_F(TextLayoutTest, CacheReusesEntriesAndForgetsIdleOnes)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const std::vector<uint16_t> text = UTF16("cache");
     auto get = [&](int anchor, uint32_t color = 0xFFFFFFFF) {
         return GetCachedTextMesh(text.data(), (int)text.size(), font, anchor, 0, 0, 4, 1, false, false, color, 0, 0);
@@ -152,7 +152,7 @@ TEST_F(TextLayoutTest, CacheReusesEntriesAndForgetsIdleOnes)
 
 TEST_F(TextLayoutTest, AnchorNineTakesTheOldestOfSeveralMatches)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const std::vector<uint16_t> text = UTF16("any");
     auto get = [&](int anchor) {
         return GetCachedTextMesh(text.data(), (int)text.size(), font, anchor, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
@@ -172,7 +172,7 @@ TEST_F(TextLayoutTest, AnchorNineTakesTheOldestOfSeveralMatches)
 
 TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const std::vector<uint16_t> a = UTF16("first label"), b = UTF16("second label");
     auto get = [&](const std::vector<uint16_t>& text, uint32_t color, float wrap = 0) {
         return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, wrap, 4, 1, false, false, color, 0, 0);
@@ -198,7 +198,7 @@ TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
 
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const std::vector<uint16_t> text = UTF16("x");
     LogCapture log;
     for (int i = 0; i < 3; ++i)
@@ -230,7 +230,7 @@ TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
 
 TEST_F(TextLayoutTest, CursorIndicesAndPositionsRoundTrip)
 {
-    Font* font = MakeGridFont(NewFont());
+    Font* font = MakeLayoutGridFont(NewFont());
     const std::vector<uint16_t> text = {'a', 'b', 'c', '\n', 'd', 'e'};
     CachedTextMesh* mesh = GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 1, false, true,
                                              0xFFFFFFFF, 0, 0);
