@@ -84,8 +84,8 @@ function(qorta_precompile_alike target shared)
     qorta_precompile(${shared} ${_pch_HEADERS})
     set_target_properties(${shared} PROPERTIES QORTA_PRECOMPILED_WITH "${ARGN}")
   endif()
-  # CMake adds -Winvalid-pch: a header the compiler cannot take (other flags)
-  # is said to be, rather than silently parsed again in every file.
+  # A header the compiler cannot take (other flags) is never silently parsed
+  # again in every file: GCC gets -Winvalid-pch from CMake, clang refuses it.
   target_precompile_headers(${target} REUSE_FROM ${shared})
 endfunction()
 

@@ -17,7 +17,7 @@
 namespace
 {
 const Pixel kRedPixel = {255, 0, 0, 255};
-const Pixel kGreen = {0, 255, 0, 255};
+const Pixel kGreenPixel = {0, 255, 0, 255};
 const Pixel kBluePixel = {0, 0, 255, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 // Inside the lower-left and upper-right quarters of the target.
@@ -80,7 +80,7 @@ TEST_P(GfxDeviceGLESTest, FixedFunctionTrianglesTakeVertexOrConstantColour)
         Pixel expected;
     };
     const Case cases[] = {
-        {"vertex colours", green.data(), ColorRGBAf(1, 0, 0, 1), kGreen},
+        {"vertex colours", green.data(), ColorRGBAf(1, 0, 0, 1), kGreenPixel},
         {"constant colour without vertex colours", nullptr, ColorRGBAf(0, 0, 1, 1), kBluePixel},
     };
     for (const Case& c : cases)
@@ -106,7 +106,7 @@ TEST_P(GfxDeviceGLESTest, NearestSampledTextureThroughACombinerShowsEachTexel)
     const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     DrawTriangles(Quad(-1, -1, 1, 1), white.data(), uvs);
     EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kRedPixel));
-    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), kGreen));
+    EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kLow), kGreenPixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kLow, kHigh), kBluePixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), {255, 255, 255, 255}));
 
@@ -139,7 +139,7 @@ TEST_P(GfxDeviceGLESTest, CombinersTakeTheirTextureAndConstantColourFromTheSheet
         Pixel expected;
     };
     const Case cases[] = {
-        {"vector property", true, kGreen},
+        {"vector property", true, kGreenPixel},
         {"literal channels and a float property", false, {255, 0, 255, 255}},
     };
     for (const Case& c : cases)
@@ -187,8 +187,8 @@ TEST_P(GfxDeviceGLESTest, TextureMatrixMovesTheCoordinatesOfAUnit)
         Pixel lowLeft, lowRight;
     };
     const Case cases[] = {
-        {"identity", 0, 0, kRedPixel, kGreen},
-        {"u moved by half: the right column, clamped", 0.5f, 0, kGreen, kGreen},
+        {"identity", 0, 0, kRedPixel, kGreenPixel},
+        {"u moved by half: the right column, clamped", 0.5f, 0, kGreenPixel, kGreenPixel},
         {"v moved by half: the top row", 0, 0.5f, kBluePixel, {255, 255, 255, 255}},
     };
     for (const Case& c : cases)
@@ -280,7 +280,7 @@ TEST_P(GfxDeviceGLESTest, DepthTestPassesAndFailsByFunction)
         Clear(0, 0, 0, 1, 0.5f);
         Device().ApplyDepthState(Depth(c.func));
         DrawQuad(-1, -1, 1, 1, c.z, 0, 1, 0, 1);
-        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.drawn ? kGreen : kBlack));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.drawn ? kGreenPixel : kBlack));
     }
 }
 
@@ -294,7 +294,7 @@ TEST_P(GfxDeviceGLESTest, DepthWritesFollowTheWriteFlag)
         DrawQuad(-1, -1, 1, 1, -0.5f, 1, 0, 0, 1);
         Device().ApplyDepthState(Depth(kFuncLess, true));
         DrawQuad(-1, -1, 1, 1, 0.0f, 0, 1, 0, 1);
-        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), write ? kRedPixel : kGreen));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), write ? kRedPixel : kGreenPixel));
     }
 }
 
@@ -319,7 +319,7 @@ TEST_P(GfxDeviceGLESTest, StencilTestPassesAndFailsByFunctionAndReference)
         desc.front.func = desc.back.func = uint8_t(c.func);
         Device().ApplyStencilState(Device().MakeStencilState(desc), c.ref);
         DrawQuad(-1, -1, 1, 1, 0, 0, 1, 0, 1);
-        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.drawn ? kGreen : kBlack));
+        EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), c.drawn ? kGreenPixel : kBlack));
     }
 
     // A replace pass writes the reference that a later equal test finds.
@@ -335,7 +335,7 @@ TEST_P(GfxDeviceGLESTest, StencilTestPassesAndFailsByFunctionAndReference)
     test.front.func = test.back.func = kFuncEqual;
     Device().ApplyStencilState(Device().MakeStencilState(test), 5);
     DrawQuad(-1, -1, 1, 1, 0, 0, 1, 0, 1);
-    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kGreen));
+    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kGreenPixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlack));
 }
 
@@ -368,7 +368,7 @@ TEST_P(GfxDeviceGLESTest, CullingFollowsMirroringAndReversedBackfaces)
         Device().AssignNormalizationAndWinding(0, c.mirrored);
         Device().SetRevertBackfacing(c.revert);
         DrawTriangles(clockwise, colors.data());
-        EXPECT_TRUE(PixelNear(ReadPixel(2, 2), c.drawn ? kGreen : kBlack));
+        EXPECT_TRUE(PixelNear(ReadPixel(2, 2), c.drawn ? kGreenPixel : kBlack));
     }
 }
 
@@ -377,7 +377,7 @@ TEST_P(GfxDeviceGLESTest, ScissorAndViewportLimitDrawsAndClears)
     Clear(0, 0, 0, 1);
     Device().AssignScissorRect(0, 0, 8, 8);
     DrawQuad(-1, -1, 1, 1, 0, 0, 1, 0, 1);
-    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kGreen));
+    EXPECT_TRUE(PixelNear(ReadPixel(kLow, kLow), kGreenPixel));
     EXPECT_TRUE(PixelNear(ReadPixel(kHigh, kHigh), kBlack));
     const float red[4] = {1, 0, 0, 1};
     Device().ClearTargets(kGfxClearColor, red, 1.0f, 0);

@@ -17,7 +17,7 @@
 
 namespace
 {
-int CountLines(LogCapture& log, const std::string& text)
+int CountUploadLines(LogCapture& log, const std::string& text)
 {
     int count = 0;
     for (const CapturedConsoleLine& line : log.Lines())
@@ -228,8 +228,8 @@ TEST_F(TextureUploadMesaTest, DecodedLevelsHoldTheDecodersPixels)
             RandomBytes(FullMipChainByteSize(c.size, c.size, c.format), unsigned(c.format) * 7);
         LogCapture log;
         textures.TransferTexture2D(textureID, 2, data.data(), c.size, c.size, c.format, levels, 0, 0);
-        EXPECT_EQ(1, CountLines(log, "texture format is not supported, decompressing texture")) << c.format;
-        EXPECT_EQ(0, CountLines(log, "swapping")) << c.format;
+        EXPECT_EQ(1, CountUploadLines(log, "texture format is not supported, decompressing texture")) << c.format;
+        EXPECT_EQ(0, CountUploadLines(log, "swapping")) << c.format;
 
         std::vector<uint8_t> expected(size_t(c.size) * c.size * 4);
         if (IsDXTTextureFormat(c.format))
@@ -257,7 +257,7 @@ TEST_F(TextureUploadMesaTest, FormatsThatCannotBeConvertedStopWithAnError)
     UploadRecorder recorder(fixture.context.Functions());
     textures.TransferTexture2D(textureID, 2, data.data(), 4, 4, kTexFormatR16, 1, 0, 0);
     EXPECT_TRUE(recorder.uploads.empty());
-    EXPECT_EQ(1, CountLines(log, "Format not supported: 9!"));
+    EXPECT_EQ(1, CountUploadLines(log, "Format not supported: 9!"));
 }
 
 TEST_F(TextureUploadMesaTest, LevelsPastTheLimitAndSkippedLevelsAreNotUploaded)
@@ -329,7 +329,7 @@ TEST_F(TextureUploadMesaTest, NegativeSizesAreRefused)
         else
             textures.TransferTexture2DRegion(textureID, data.data(), 0, 0, 0, c.width, c.height, c.format, 0);
         EXPECT_TRUE(recorder.uploads.empty()) << c.kind << " " << c.format;
-        EXPECT_EQ(1, CountLines(log, "Incorrect texture size!")) << c.kind << " " << c.format;
+        EXPECT_EQ(1, CountUploadLines(log, "Incorrect texture size!")) << c.kind << " " << c.format;
     }
 }
 
@@ -339,9 +339,9 @@ TEST_F(TextureUploadMesaTest, OnlyTwoDimensionalTexturesAreTakenBy2DUploads)
     LogCapture log;
     textures.TransferTexture2D(textureID, 3, data, 4, 4, kTexFormatRGBA32, 1, 0, 0);
     EXPECT_EQ(0, TextureIdMap::Find(textureID));
-    EXPECT_EQ(1, CountLines(log, "Incorrect texture dimension! (dimension = 3)"));
+    EXPECT_EQ(1, CountUploadLines(log, "Incorrect texture dimension! (dimension = 3)"));
     textures.TransferTexture3D();
-    EXPECT_EQ(1, CountLines(log, "3D textures are not supported by OpenGLES!"));
+    EXPECT_EQ(1, CountUploadLines(log, "3D textures are not supported by OpenGLES!"));
 }
 
 // Level 0 reaches GL at the size given, a 0 extent included, and takes no
@@ -468,7 +468,7 @@ TEST_F(TextureUploadMesaTest, DecodedETC1MatchesTheDriversOwnDecoding)
     GetGfxCaps().supportsTextureFormat[kTexFormatETC1] = 0;
     LogCapture log;
     textures.TransferTexture2D(textureID, 2, data.data(), 8, 8, kTexFormatETC1, 1, 0, 0);
-    EXPECT_EQ(1, CountLines(log, "WARNING: ETC texture format is not supported"));
+    EXPECT_EQ(1, CountUploadLines(log, "WARNING: ETC texture format is not supported"));
     EXPECT_EQ(native, fixture.SampleTexture(textureID, 8, 8));
 }
 } // namespace

@@ -165,13 +165,13 @@ protected:
     GLuint m_Color = 0, m_Framebuffer = 0;
 };
 
-const uint8_t kRed[4] = {255, 0, 0, 255};
-const uint8_t kGreen[4] = {0, 255, 0, 255};
+const uint8_t kRedBytes[4] = {255, 0, 0, 255};
+const uint8_t kGreenBytes[4] = {0, 255, 0, 255};
 
 TEST_F(VBOGLES20MesaTest, StaticMeshDrawsFromGLBuffersAndMakesNoBufferAfterWarmUp)
 {
     GLES2VBO vbo;
-    UploadStaticQuad(vbo, kRed);
+    UploadStaticQuad(vbo, kRedBytes);
     EXPECT_TRUE(vbo.VerticesInGL());
     EXPECT_TRUE(vbo.IndicesInGL());
     EXPECT_EQ(0, vbo.ReadMemorySize());
@@ -222,7 +222,7 @@ TEST_F(VBOGLES20MesaTest, BindingsAreSkippedOnlyWhileGLHoldsThem)
 
 TEST_F(VBOGLES20MesaTest, QuadsDrawAsTriangleIndicesFromEitherIndexPath)
 {
-    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const std::vector<PosColor> vertices = Quads(3, kGreenBytes);
     const uint16_t quads[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     for (uint8_t clientMemory : {1, 0})
     {
@@ -248,7 +248,7 @@ TEST_F(VBOGLES20MesaTest, SubmeshRangesPastTheIndicesDrawOnlyWhatTheIndicesHold)
     // A corrupt submesh asks for more indices than the mesh stores: whichever
     // indices the draw reads (the caller's array, the GL index buffer or the
     // quads expanded from the array), it draws only those that exist.
-    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const std::vector<PosColor> vertices = Quads(3, kGreenBytes);
     const std::vector<uint16_t> quads = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
     struct Case
@@ -312,7 +312,7 @@ std::vector<size_t>& BytesInUseAtDraws()
 
 TEST_F(VBOGLES20MesaTest, WarmQuadDrawsAllocateNothingOnEitherIndexPath)
 {
-    const std::vector<PosColor> vertices = Quads(3, kGreen);
+    const std::vector<PosColor> vertices = Quads(3, kGreenBytes);
     const uint16_t quads[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     GLFunctions* const recording = gGLFunctions;
     static GLFunctions forward;
@@ -362,14 +362,14 @@ TEST_F(VBOGLES20MesaTest, QuadExpansionLeavesTheLastChunksIndicesAlone)
     uint16_t* indexMemory = nullptr;
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
     ASSERT_TRUE(chunk.LockChunk(mask, 4, 6, kChunkIndexedTriangles, vertexMemory, indexMemory));
-    const std::vector<PosColor> red = Quads(1, kRed);
+    const std::vector<PosColor> red = Quads(1, kRedBytes);
     std::memcpy(vertexMemory, red.data(), sizeof(PosColor) * 4);
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     std::memcpy(indexMemory, triangles, sizeof(triangles));
     chunk.UnlockChunk(4, 6);
     chunk.DrawLastChunk(m_Channels);
 
-    const std::vector<PosColor> green = Quads(3, kGreen);
+    const std::vector<PosColor> green = Quads(3, kGreenBytes);
     const uint16_t quads[12] = {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8};
     GLES2VBO vbo;
     vbo.UploadVertexData(Describe(green));
@@ -395,7 +395,7 @@ TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotat
     } const cases[] = {{900 / (4 * (int)sizeof(PosColor)), false}, {1100 / (4 * (int)sizeof(PosColor)) + 1, true}};
     for (const Case& c : cases)
     {
-        const std::vector<PosColor> vertices = Quads(c.quads, kRed);
+        const std::vector<PosColor> vertices = Quads(c.quads, kRedBytes);
         std::vector<uint16_t> triangles;
         for (int q = 0; q < c.quads; ++q)
             for (int i : {0, 1, 2, 0, 2, 3})
@@ -416,7 +416,7 @@ TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotat
         void* data = nullptr;
         ASSERT_TRUE(vbo.LockVertexStream(0, data));
         for (int v = 0; v < (int)vertices.size(); ++v)
-            std::memcpy(static_cast<PosColor*>(data)[v].color, kGreen, 4);
+            std::memcpy(static_cast<PosColor*>(data)[v].color, kGreenBytes, 4);
         vbo.UnlockVertexStream(0);
         vbo.DrawSubmesh(m_Channels, 0, (int)triangles.size(), kVBOTriangles, 0, (int)vertices.size());
         EXPECT_EQ((std::vector<uint8_t>{0, 255, 0, 255}), Pixel(8, 8));
@@ -426,7 +426,7 @@ TEST_F(VBOGLES20MesaTest, SmallDynamicStreamsDrawFromClientMemoryLargerOnesRotat
 TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
 {
     GLES2VBO vbo;
-    UploadStaticQuad(vbo, kRed);
+    UploadStaticQuad(vbo, kRedBytes);
     ChannelAssigns withNormals = m_Channels;
     withNormals.Bind(kShaderChannelNormal, kVertexInputNormal);
     vbo.DrawSubmesh(withNormals, 0, 6, kVBOTriangles, 0, 4);
@@ -438,7 +438,7 @@ TEST_F(VBOGLES20MesaTest, MissingChannelsLeaveTheirAttributesOff)
 TEST_F(VBOGLES20MesaTest, SlotsFedByNoChannelStayOff)
 {
     GLES2VBO vbo;
-    UploadStaticQuad(vbo, kRed);
+    UploadStaticQuad(vbo, kRedBytes);
     // A binding read from shader data may name a channel past the six.
     ChannelAssigns channels = m_Channels;
     ASSERT_TRUE(channels.Bind(ShaderChannel(9), kVertexInputTexCoord0));
@@ -449,7 +449,7 @@ TEST_F(VBOGLES20MesaTest, SlotsFedByNoChannelStayOff)
 
 TEST_F(VBOGLES20MesaTest, ContextLossForgetsBuffersUntilTheMeshUploadsAgain)
 {
-    const std::vector<PosColor> vertices = Quads(1, kRed);
+    const std::vector<PosColor> vertices = Quads(1, kRedBytes);
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
     GLES2VBO vbo;
     EXPECT_TRUE(vbo.LacksVertexBuffer());
@@ -509,7 +509,7 @@ TEST_F(VBOGLES20MesaTest, ChunksDrawByKindThroughScratchAndRings)
             const bool wantsIndices = c.kind != kChunkStrip && c.kind != kChunkQuads;
             EXPECT_EQ(wantsIndices, indexMemory != nullptr);
             // Vertices: one full-target quad in strip order for strips, quad order otherwise.
-            std::vector<PosColor> quad = Quads(1, kGreen);
+            std::vector<PosColor> quad = Quads(1, kGreenBytes);
             if (c.kind == kChunkStrip)
                 std::swap(quad[2], quad[3]);
             std::vector<PosColor> written;
@@ -588,7 +588,7 @@ TEST_F(VBOGLES20MesaTest, ChunkDrawsNoMoreThanItsLockReserved)
 
 TEST_F(VBOGLES20MesaTest, InvalidChannelFormatIsLogged)
 {
-    std::vector<PosColor> vertices = Quads(1, kRed);
+    std::vector<PosColor> vertices = Quads(1, kRedBytes);
     VertexBufferData data = Describe(vertices);
     data.channels[kShaderChannelColor].format = 7;
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};

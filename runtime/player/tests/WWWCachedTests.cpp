@@ -46,7 +46,7 @@ struct WWWCachedReleaser
 };
 typedef std::unique_ptr<WWWCached, WWWCachedReleaser> HeldWWWCached;
 
-bool IsOpen(const std::string& name)
+bool IsCacheFileOpen(const std::string& name)
 {
     return PersistentManagerInstance().IsStreamLoaded(name);
 }
@@ -127,9 +127,9 @@ TEST_F(WWWCachedTest, ADownloadIsWrittenThroughThenLoadsFromTheCacheWithoutARequ
     ASSERT_NE(cached, nullptr);
     ASSERT_NE(cached->GetCachedFiles(), nullptr);
     EXPECT_EQ(cached->GetCachedFiles()->cacheVersion, kVersion);
-    EXPECT_TRUE(IsOpen("CAB-hero"));
+    EXPECT_TRUE(IsCacheFileOpen("CAB-hero"));
     UnloadAssetBundle(*cached, true);
-    EXPECT_FALSE(IsOpen("CAB-hero"));
+    EXPECT_FALSE(IsCacheFileOpen("CAB-hero"));
 }
 
 TEST_F(WWWCachedTest, WithoutTheCacheOrWhileItScansThereIsOnePlainDownload)
@@ -190,7 +190,7 @@ TEST_F(WWWCachedTest, CancellingBeforeTakingTheBundleUnloadsIt)
     ASSERT_NE(second->CacheLoad()->BundleInstanceID(), 0);
     // The bundle and what was loaded from it are gone, its files closed.
     EXPECT_EQ(Object::InstanceIDToObjectLocked(second->CacheLoad()->BundleInstanceID()), nullptr);
-    EXPECT_FALSE(IsOpen("CAB-hero"));
+    EXPECT_FALSE(IsCacheFileOpen("CAB-hero"));
     EXPECT_EQ(second->CachedAssetBundle(), nullptr);
 }
 

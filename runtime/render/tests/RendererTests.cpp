@@ -13,7 +13,7 @@
 namespace
 {
 std::string Bytes(std::initializer_list<uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::string Floats(std::initializer_list<float> values)
+std::string RendererFloats(std::initializer_list<float> values)
 {
     std::string bytes;
     for (float v : values)
@@ -53,7 +53,7 @@ TEST_F(RendererSceneTest, StoredFormIsTheComponentThenTheRendererFields)
     renderer->SetSortingOrder(-2);
 
     const std::string expected = Words({renderer->GetGameObject().GetInstanceID(), 0}) + Bytes({1, 1, 0, 3}) +
-                                 Floats({2, 3, 0.5f, 0.25f}) + Words({2, 5, 0, 0, 0}) + Words({2, 5, 1}) +
+                                 RendererFloats({2, 3, 0.5f, 0.25f}) + Words({2, 5, 0, 0, 0}) + Words({2, 5, 1}) +
                                  Words({0, 0}) + Bytes({1, 0, 0, 0}) + Words({0, 0}) + Words({0}) + Short(-2) +
                                  Bytes({0, 0});
     const std::string written = WriteWithBody(*renderer);
