@@ -46,18 +46,10 @@ public:
     // a block goes through them, and the call would cost more than the work.
     int FindAndSetBinding(uint32_t nameId, int bindingPoint, uint32_t size)
     {
-        if (nameId > 0xFFFF || size > 0xFFFF)
-            return -1;
-        const uint32_t key = MakeKey(nameId, size);
-        for (size_t i = 0; i < m_Keys.size(); ++i)
-        {
-            if (m_Keys[i] != key)
-                continue;
-            if (bindingPoint >= 0 && bindingPoint <= INT16_MAX)
-                m_Buffers[i].bindingPoint = int16_t(bindingPoint);
-            return int(i);
-        }
-        return -1;
+        const int index = FindIndex(nameId, size);
+        if (index >= 0 && bindingPoint >= 0 && bindingPoint <= INT16_MAX)
+            m_Buffers[index].bindingPoint = int16_t(bindingPoint);
+        return index;
     }
     // Writes reaching outside the buffer's shadow are refused.
     void WriteBytes(int index, int offset, const void* source, int length)
@@ -79,7 +71,7 @@ public:
         }
         WriteOtherBytes(buffer, destination, source, length);
     }
-    // FindAndSetBinding's index for the key without setting anything; -1 when absent.
+    // The index of the buffer registered for the key; -1 when absent.
     int FindIndex(uint32_t nameId, uint32_t size) const
     {
         if (nameId > 0xFFFF || size > 0xFFFF)
