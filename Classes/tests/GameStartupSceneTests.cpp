@@ -138,13 +138,20 @@ TEST(GameStartupSceneChild, DISABLED_StartsAndLoadsThePlayField)
     printf("label: %s\n", TextOf(label, "mSourceText").c_str());
     // A point (as a pop brings it) and a bonus point (as a rewarded video
     // brings it): the label and the gauge follow, the gauge after its
-    // half-second refresh delay.
+    // half-second refresh delay on the game's real-time clock. Frames run
+    // until the gauge has taken its new fill and glided towards it (a loaded
+    // machine's long frames may see the glide begin and end between two).
     Call(ScriptOn("Director", "GameDirector"), "AddPoints");
     MonoObject* gauge = ScriptOn("Bonus Gauge", "BonusGaugeButton");
     Call(ScriptOn("Bonus Mode", "BonusModeController"), "AddOne", true);
-    RunFrames(70, 10);
+    bool glided = false;
+    for (int frame = 0; frame < 1000 && (frame < 70 || !glided); ++frame)
+    {
+        RunFrames(1, 10);
+        glided = glided || (FieldOf<float>(gauge, "targetFill") == 0.5f && FieldOf<MonoBoolean>(gauge, "animating"));
+    }
     printf("label: %s\n", TextOf(label, "mSourceText").c_str());
-    printf("gauge: fill %g, gliding %d\n", FieldOf<float>(gauge, "targetFill"), FieldOf<MonoBoolean>(gauge, "animating") ? 1 : 0);
+    printf("gauge: fill %g, glided %d\n", FieldOf<float>(gauge, "targetFill"), glided ? 1 : 0);
     int creatures = 0, onField = 0;
     std::vector<Object*> gameObjects;
     Object::FindAllDerivedObjectPointers(kClassGameObject, &gameObjects, 1);
@@ -198,7 +205,7 @@ TEST(GameStartupScene, ThePlayerStartsTheGameAndLoadsThePlayField)
         "label: 0/10\n",
         "label: 1/10\n",
         // One bonus point of the two the director's scene asks for.
-        "gauge: fill 0.5, gliding 1\n",
+        "gauge: fill 0.5, glided 1\n",
         // The first start's catch-up: the full ten of the pool at once.
         "GameDirector: 10 creatures arrived while away\n",
         "creatures: 12, on the field: 10\n",
