@@ -84,6 +84,24 @@ bool ReadNumber(const ValueConstant& value, const ValueArray& values, float& num
     return false;
 }
 
+// A backward step from p down to c crosses the exit time e (above 1 as it
+// stands, else any of its cycles e + k) when c <= e + k < p; the overshoot is
+// how far below the last crossing the step ends. Doubles keep the cycle of a
+// far time exact enough to compare.
+bool BackwardStepCrossesExitTime(float p, float c, float e, float& overshoot)
+{
+    double crossing = e;
+    if (e <= 1.0f)
+        crossing += std::ceil(double(c) - double(e));
+    overshoot = float(crossing - double(c));
+    if (!std::isfinite(overshoot))
+    {
+        overshoot = 0.0f; // an endless step crosses nothing it can measure
+        return false;
+    }
+    return double(c) <= crossing && crossing < double(p);
+}
+
 bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput& input, TransitionOutput& output,
                        const ValueArrayConstant* parameters)
 {
@@ -93,6 +111,11 @@ bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput
         const float p = input.m_PreviousTime;
         const float c = input.m_CurrentTime;
         const float e = condition.m_ExitTime;
+        // Played backwards (a negative speed), the time crosses the exit time
+        // going down; the fraction rule below would read every backward step
+        // as a wrap and fire at once.
+        if (c < p)
+            return BackwardStepCrossesExitTime(p, c, e, output.m_Overshoot);
         if (e > 1.0f)
         {
             output.m_Overshoot = c - e;
@@ -777,6 +800,10 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     // controller or a request) completes at once like 0, rather than never.
     const float increment = !(memory.m_TransitionDuration > 0.0f) ? 1.0f : step / memory.m_TransitionDuration;
     memory.m_TransitionTime += increment;
+    // Played backwards, a transition winds back towards its source and waits
+    // there; below 0 it would owe every backward step again once play resumes.
+    if (increment < 0.0f && memory.m_TransitionTime < 0.0f)
+        memory.m_TransitionTime = 0.0f;
     output.m_BlendFactor = std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);
     if (std::isnan(memory.m_TransitionTime))
         output.m_BlendFactor = 0.0f;

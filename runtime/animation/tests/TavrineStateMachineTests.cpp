@@ -171,6 +171,90 @@ TEST(TavrineStateMachine, ExitTimesWrapAndOvershoot)
     RunRows(late, "late", { { 1.4f, 0, 0, 0, kNone, 0, 0 }, { 1.0f, 0, 0, 0, kNone, 0, 0 }, { 0.2f, 0, 0, 0, 1, 0.1f, 0.1f } });
 }
 
+// Exit times on steps of either sign: a backward step (played at a negative
+// speed) fires only when it crosses the exit time, or one of its cycles,
+// going down, its overshoot measured below that crossing.
+TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
+{
+    memory::ChainedAllocator allocator{1 << 12};
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float start, step, exit;
+        bool fired;
+        float overshoot;
+    } cases[] = {
+        {0.85f, 0.2f, 0.9f, true, 0.15f},   // forward across the wrap
+        {0.3f, -0.02f, 0.9f, false, 0.0f},  // backward, nowhere near it
+        {0.95f, -0.1f, 0.9f, true, 0.05f},  // backward across it
+        {0.95f, -0.05f, 0.9f, true, 0.0f},  // backward onto it
+        {0.9f, -0.05f, 0.9f, false, 0.0f},  // backward from it: crossed before
+        {0.0f, -0.05f, 0.9f, false, 0.0f},  // below zero, short of its cycle at -0.1
+        {-0.08f, -0.04f, 0.9f, true, 0.02f}, // across its cycle at -0.1
+        {1.05f, -0.2f, 0.9f, true, 0.05f},  // back over a cycle's start onto 0.9
+        {2.3f, -0.1f, 0.9f, false, 0.0f},   // within a later cycle, short of it
+        {0.5f, -1.5f, 0.9f, true, 0.9f},    // more than a cycle: the last crossing, -0.1
+        {0.05f, -0.1f, 0.0f, true, 0.05f},  // an exit time of 0, back over the cycle's start
+        {2.6f, -0.2f, 2.5f, true, 0.1f},    // above 1: crossed as it stands
+        {3.6f, -0.2f, 2.5f, false, 0.0f},   // above 1: never its cycles
+        {0.6f, -0.2f, 2.5f, false, 0.0f},
+        {0.9f, 0.0f, 0.9f, false, 0.0f},    // a still step
+        {0.5f, -inf, 0.9f, false, 0.0f},    // an endless step
+    };
+    for (const auto& c : cases)
+    {
+        ConditionConstant* exit = CreateConditionConstant(kConditionExitTime, 0, 0.0f, c.exit, allocator);
+        TransitionConstant* transition = CreateTransitionConstant(&exit, 1, 0, 1.0f, 0.0f, false, allocator);
+        TransitionInput input;
+        input.m_PreviousTime = c.start;
+        input.m_CurrentTime = c.start + c.step;
+        TransitionOutput output;
+        EvaluateTransition(*transition, input, output, nullptr);
+        const std::string at = "from " + std::to_string(c.start) + " by " + std::to_string(c.step) + " over " +
+                               std::to_string(c.exit);
+        EXPECT_EQ(output.m_Passed, c.fired) << at;
+        if (c.fired)
+            EXPECT_NEAR(output.m_Overshoot, c.overshoot, 1e-5f) << at;
+        EXPECT_TRUE(std::isfinite(output.m_Overshoot)) << at;
+    }
+
+    // The state played backwards from 0 leaves on the step that crosses -0.1,
+    // carrying 0.02 into the transition, which the next backward step winds
+    // back to 0 and no further.
+    Machine m;
+    m.AddState(1.0f);
+    m.AddState(1.0f);
+    m.From(0, {m.Transition(1, {m.Exit(0.9f)}, 1.0f)});
+    m.Build();
+    RunRows(m, "backwards", {{-0.04f, 0, 0, 0, kNone, 0, 0}, {-0.04f, 0, 0, 0, kNone, 0, 0},
+                             {-0.04f, 0, 0, 0, 1, 0.02f, 0.02f}, {-0.04f, 0, 0, 0, 1, 0, 0}, {-0.04f, 0, 0, 0, 1, 0, 0}});
+}
+
+// A running transition reversed for longer than it had run winds back to its
+// start and waits; resumed, it completes after a full duration of steps, not
+// after also repaying the steps it spent waiting.
+TEST(TavrineStateMachine, ATransitionReversedAndResumedCompletesAfterItsDuration)
+{
+    Machine m;
+    m.AddState(1.0f);
+    m.AddState(1.0f);
+    m.From(0, {m.Transition(1, {m.If(kConditionGreater, kFloat, 0.5f)}, 0.25f)});
+    m.Build();
+    // Fired, then two steps of 0.2 forward, five back.
+    RunRows(m, "forward", {{0.05f, 1, 0, 0, 1, 0, 0}, {0.05f, 1, 0, 0, 1, 0.2f, 0.2f}, {0.05f, 1, 0, 0, 1, 0.4f, 0.4f}});
+    RunRows(m, "reversed", {{-0.05f, 1, 0, 0, 1, 0.2f, 0.2f}, {-0.05f, 1, 0, 0, 1, 0, 0}, {-0.05f, 1, 0, 0, 1, 0, 0},
+                            {-0.05f, 1, 0, 0, 1, 0, 0}, {-0.05f, 1, 0, 0, 1, 0, 0}});
+    int completedOn = 0;
+    for (int step = 1; step <= 20 && completedOn == 0; ++step)
+    {
+        m.Step(0.05f);
+        if (!m.memory->m_InTransition)
+            completedOn = step;
+    }
+    EXPECT_EQ(completedOn, 5);
+    EXPECT_EQ(m.memory->m_CurrentStateIndex, 1u);
+}
+
 TEST(TavrineStateMachine, PriorityInterruptionAndGoto)
 {
     // Any-state transitions come before the state's own; a transition to
