@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -391,4 +392,22 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
     EXPECT_EQ(0, unchecked.status) << unchecked.console;
     EXPECT_NE(std::string::npos, unchecked.console.find("Ran 3 frames\n")) << unchecked.console;
     EXPECT_EQ(std::string::npos, unchecked.console.find("failed!")) << unchecked.console;
+}
+
+// A script reads the screen's density from the headless device's model: the
+// phone's (a 640 x 1136 iPhone 5s, 326 dots per inch) and the pad's (an iPad
+// Air, 264), never the 0 of a model the density table does not know.
+TEST_F(PlayerProcessTest, AScriptReadsTheScreensDensityOfEitherIdiom)
+{
+    DataFolderOptions options;
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    options.probeScripts = {"DemoScreenDensity"};
+    WriteData(options);
+    for (const auto& [idiom, dpi] : {std::pair<const char*, const char*>{"phone", "326"}, {"pad", "264"}})
+    {
+        SCOPED_TRACE(idiom);
+        const PlayerRun run = Run(Data() + " -frames 2 -interface-idiom " + idiom);
+        EXPECT_EQ(0, run.status) << run.console;
+        EXPECT_EQ(1u, CountOf(run.console, std::string("DemoScreenDensity: Screen.dpi ") + dpi + "\n")) << run.console;
+    }
 }

@@ -3,6 +3,7 @@
 #include "platform/ios/DeviceSystem.h"
 
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceScreen.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <uuid/uuid.h>
 
 const char* const DeviceSystem::kVendorIdentifierFileName = "VendorIdentifier";
+const char* const DeviceSystem::kHeadlessPhoneModel = "iPhone6,1";
+const char* const DeviceSystem::kHeadlessPadModel = "iPad4,1";
 
 namespace
 {
@@ -27,7 +30,7 @@ namespace
     std::string s_VendorIdentifierPath; // the file the cached identifier belongs to
     std::string s_VendorIdentifier;
 
-    enum class HostField { kMachine, kNode, kSystem, kRelease };
+    enum class HostField { kNode, kSystem, kRelease };
 
     std::string HostValue(HostField field)
     {
@@ -36,7 +39,6 @@ namespace
             return std::string();
         switch (field)
         {
-            case HostField::kMachine: return host.machine;
             case HostField::kNode: return host.nodename;
             case HostField::kSystem: return host.sysname;
             case HostField::kRelease: return host.release;
@@ -121,7 +123,13 @@ namespace
 
 std::string DeviceSystem::MachineModel()
 {
-    return ChosenOrHost(s_MachineModel, HostField::kMachine);
+    // The host's machine name is no device model: the shell could not tell
+    // the screen's density from it. The headless device is the phone of its
+    // 640 x 1136 screen, or a pad of the same scale.
+    std::lock_guard<std::mutex> lock(s_Mutex);
+    if (!s_MachineModel.empty())
+        return s_MachineModel;
+    return DeviceInterface::InterfaceIdiom() == kDeviceIdiomPad ? kHeadlessPadModel : kHeadlessPhoneModel;
 }
 
 void DeviceSystem::SetMachineModel(const std::string& model)

@@ -2,9 +2,10 @@
 // model string, the user's name for the device, the system's name and version,
 // and the identifier for the application's vendor.
 //
-// By default they are the host's (uname: "x86_64" as the model on this host,
-// its node name, "Linux" and the kernel release); tests set their own, and an
-// empty text goes back to the host's.
+// By default the model is the headless device's own (kHeadlessPhoneModel, or
+// kHeadlessPadModel when the interface idiom is a pad) and the rest are the
+// host's (uname: its node name, "Linux" and the kernel release); tests set
+// their own, and an empty text goes back to the default.
 #pragma once
 
 #include <string>
@@ -13,6 +14,9 @@ class DeviceSystem
 {
 public:
     static const char* const kVendorIdentifierFileName; // under the container's Library folder
+    // The iPhone 5s (640 x 1136 pixels at scale 2) and the iPad Air (scale 2).
+    static const char* const kHeadlessPhoneModel;
+    static const char* const kHeadlessPadModel;
 
     static std::string MachineModel();
     static void SetMachineModel(const std::string& model);

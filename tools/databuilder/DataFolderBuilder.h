@@ -58,6 +58,10 @@ struct DataFolderOptions
     bool usesOnMouseEvents = false;
     // With the demo's scripts: the first scene also gets DataFolderMouseTarget.
     bool mouseTarget = false;
+    // With the demo's scripts: more of them ("QortaDemo.dll" class names,
+    // such as "DemoPrimitiveProbe" and "DemoScreenDensity") that "Level Tour"
+    // also carries, for tests that read in the player's log what they saw.
+    std::vector<std::string> probeScripts;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

@@ -177,6 +177,15 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
             script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
             save.scripts.push_back(script);
         }
+        for (const std::string& name : options.probeScripts)
+        {
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName(name.c_str());
+            script->Init(EngineString(), name.c_str(), "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+            AddScript(*save.tour, *script);
+        }
     }
 
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);

@@ -1,4 +1,5 @@
 #include "platform/ios/DeviceContainer.h"
+#include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSystem.h"
 #include "platform/ios/tests/FifoFeeder.h"
 #include "testing/FileTestSupport.h"
@@ -61,13 +62,21 @@ TEST(DeviceSystem, VendorIdentifierBelongsToTheInstall)
     DeviceContainer::SetRoot("");
 }
 
-TEST(DeviceSystem, ChosenDescriptionOrTheHosts)
+// The model is the headless device's own for its idiom, never the host's
+// machine name, until a test chooses one; the rest are the host's.
+TEST(DeviceSystem, ChosenDescriptionOrTheDevicesOwn)
 {
-    EXPECT_FALSE(DeviceSystem::MachineModel().empty());
+    const int idiom = DeviceInterface::InterfaceIdiom();
+    const bool reports = DeviceInterface::ReportsIdiom();
+    DeviceInterface::SetInterfaceIdiom(true, kDeviceIdiomPhone);
+    EXPECT_EQ(DeviceSystem::MachineModel(), "iPhone6,1");
+    DeviceInterface::SetInterfaceIdiom(true, kDeviceIdiomPad);
+    EXPECT_EQ(DeviceSystem::MachineModel(), "iPad4,1");
     DeviceSystem::SetMachineModel("iPhone7,2");
     EXPECT_EQ(DeviceSystem::MachineModel(), "iPhone7,2");
     DeviceSystem::SetMachineModel("");
-    EXPECT_NE(DeviceSystem::MachineModel(), "iPhone7,2");
+    EXPECT_EQ(DeviceSystem::MachineModel(), "iPad4,1");
+    DeviceInterface::SetInterfaceIdiom(reports, idiom);
     EXPECT_EQ(DeviceSystem::SystemName(), "Linux");
 }
 
