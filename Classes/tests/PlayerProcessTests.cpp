@@ -394,6 +394,32 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
     EXPECT_EQ(std::string::npos, unchecked.console.find("failed!")) << unchecked.console;
 }
 
+// Each of the six primitives a script makes with GameObject.CreatePrimitive
+// holds its built-in mesh (its name, vertex count and half sizes), and the
+// plane's and the quad's mesh colliders catch a ray cast at their faces, at
+// the distance the ray's start lies from them.
+TEST_F(PlayerProcessTest, EveryPrimitiveHoldsItsMeshAndThePlaneAndQuadCatchRays)
+{
+    DataFolderOptions options;
+    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    options.probeScripts = {"DemoPrimitiveProbe"};
+    WriteData(options);
+    const PlayerRun run = Run(Data() + " -frames 4");
+    EXPECT_EQ(0, run.status) << run.console;
+    const char* const expected[] = {
+        "DemoPrimitiveProbe Sphere: New-Sphere, 1617 vertices, half sizes 0.5 0.5 0.5\n",
+        "DemoPrimitiveProbe Capsule: New-Capsule, 1666 vertices, half sizes 0.5 1 0.5\n",
+        "DemoPrimitiveProbe Cylinder: New-Cylinder, 196 vertices, half sizes 0.5 1 0.5\n",
+        "DemoPrimitiveProbe Cube: Cube, 24 vertices, half sizes 0.5 0.5 0.5\n",
+        "DemoPrimitiveProbe Plane: New-Plane, 121 vertices, half sizes 5 0 5\n",
+        "DemoPrimitiveProbe Quad: Quad, 4 vertices, half sizes 0.5 0.5 0\n",
+        "DemoPrimitiveProbe Plane: ray hits Plane at 2\n",
+        "DemoPrimitiveProbe Quad: ray hits Quad at 2\n",
+    };
+    for (const char* line : expected)
+        EXPECT_EQ(1u, CountOf(run.console, line)) << line << run.console;
+}
+
 // A script reads the screen's density from the headless device's model: the
 // phone's (a 640 x 1136 iPhone 5s, 326 dots per inch) and the pad's (an iPad
 // Air, 264), never the 0 of a model the density table does not know.

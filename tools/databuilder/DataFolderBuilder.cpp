@@ -64,6 +64,8 @@
 #include "tools/writers/UiKitShaderText.h"
 #include "tools/writers/LightVolumeMeshes.h"
 #include "tools/writers/PrimitiveCapsuleMesh.h"
+#include "tools/writers/PrimitiveCylinderMesh.h"
+#include "tools/writers/PrimitiveFlatMeshes.h"
 #include "tools/writers/PrimitiveSphereMesh.h"
 #include "tools/writers/SerializedFileWriter.h"
 
@@ -844,12 +846,16 @@ void DataFolderWriting::WriteDefaultResources()
                 resources.AddObject(guiID, *guiShader);
                 managers.push_back(guiShader);
             }
-        // The light volumes, the primitives' sphere and capsule and the spot lights' default cookie.
+        // The light volumes, the six primitives' meshes and the spot lights' default cookie.
         const std::pair<int64_t, Mesh*> builtinMeshes[] = {{kIcosphereMeshLocalID, NewIcosphereMesh()},
                                                            {kIcosahedronMeshLocalID, NewIcosahedronMesh()},
                                                            {kPyramidMeshLocalID, NewPyramidMesh()},
+                                                           {kCubeMeshLocalID, NewPrimitiveCubeMesh()},
+                                                           {kNewCylinderMeshLocalID, NewPrimitiveCylinderMesh()},
                                                            {kNewSphereMeshLocalID, NewPrimitiveSphereMesh()},
-                                                           {kNewCapsuleMeshLocalID, NewPrimitiveCapsuleMesh()}};
+                                                           {kNewCapsuleMeshLocalID, NewPrimitiveCapsuleMesh()},
+                                                           {kNewPlaneMeshLocalID, NewPrimitivePlaneMesh()},
+                                                           {kQuadMeshLocalID, NewPrimitiveQuadMesh()}};
         for (const auto& [meshID, mesh] : builtinMeshes)
             if (mesh != nullptr)
             {

@@ -48,9 +48,13 @@ const int64_t kIcosphereMeshLocalID = 10211;
 const int64_t kIcosahedronMeshLocalID = 10212;
 const int64_t kPyramidMeshLocalID = 10213;
 
-// The built-in table's sphere, which GameObject.CreatePrimitive draws.
+// The built-in table's meshes that GameObject.CreatePrimitive draws.
+const int64_t kCubeMeshLocalID = 10202;
+const int64_t kNewCylinderMeshLocalID = 10206;
 const int64_t kNewSphereMeshLocalID = 10207;
 const int64_t kNewCapsuleMeshLocalID = 10208;
+const int64_t kNewPlaneMeshLocalID = 10209;
+const int64_t kQuadMeshLocalID = 10210;
 const int64_t kSoftSpotCookieLocalID = 10001;
 const int64_t kSpritesDefaultShaderLocalID = 10753;
 const int64_t kSpritesDefaultMaterialLocalID = 10754;

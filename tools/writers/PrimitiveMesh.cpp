@@ -3,6 +3,8 @@
 
 #include "runtime/mesh/Mesh.h"
 
+#include <utility>
+
 void AddPoleToPoleBands(PrimitiveGeometry& geometry, uint32_t rows, uint32_t segments)
 {
     const uint32_t row = segments + 1;
@@ -15,6 +17,15 @@ void AddPoleToPoleBands(PrimitiveGeometry& geometry, uint32_t rows, uint32_t seg
             if (band != 0)
                 geometry.triangles.insert(geometry.triangles.end(), {a, d, b});
         }
+}
+
+void AddTriangleFacing(PrimitiveGeometry& geometry, uint32_t a, uint32_t b, uint32_t c, const Vector3f& outward)
+{
+    const std::vector<Vector3f>& p = geometry.positions;
+    // The front winding makes (b - a) x (c - a) point out, as the bands do.
+    if (Dot(Cross(p[b] - p[a], p[c] - p[a]), outward) < 0.0f)
+        std::swap(b, c);
+    geometry.triangles.insert(geometry.triangles.end(), {a, b, c});
 }
 
 Mesh* NewPrimitiveMesh(const char* name, const PrimitiveGeometry& g)
