@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -435,5 +437,51 @@ TEST_F(PlayerProcessTest, AScriptReadsTheScreensDensityOfEitherIdiom)
         const PlayerRun run = Run(Data() + " -frames 2 -interface-idiom " + idiom);
         EXPECT_EQ(0, run.status) << run.console;
         EXPECT_EQ(1u, CountOf(run.console, std::string("DemoScreenDensity: Screen.dpi ") + dpi + "\n")) << run.console;
+    }
+}
+
+// A stored particle system with world collision and collision messages on
+// sprays onto a box collider (DataFolderParticleCollisionProbe): the scripts
+// of both game objects hear "OnParticleCollision" with the other side's game
+// object, one pair a frame (the particles strike one collider), from the
+// frame the first particles land. A script that destroys the system's game
+// object from its first message ends that system's messages there: the
+// collider's side hears nothing of it, and the run goes on.
+TEST_F(PlayerProcessTest, ParticleCollisionMessagesReachTheScriptsOfBothSides)
+{
+    using P = DataFolderParticleCollisionProbe;
+    for (bool breaker : {false, true})
+    {
+        SCOPED_TRACE(breaker ? "destroyed from its first message" : "counting");
+        DataFolderOptions options;
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+        options.particleCollisionProbe = true;
+        options.particleCollisionBreaker = breaker;
+        WriteData(options);
+        const PlayerRun run = Run(Data() + " -frames " + std::to_string(P::kReportFrame + 2) + " -capture-frame-rate 60");
+        EXPECT_EQ(0, run.status) << run.console;
+        const std::string spray = "DemoParticleCollisionProbe Collision Spray heard ";
+        const std::string floor = "DemoParticleCollisionProbe Collision Spray Floor heard ";
+        if (breaker)
+        {
+            EXPECT_EQ(1u, CountOf(run.console, "DemoParticleCollisionBreaker destroyed Collision Spray\n")) << run.console;
+            EXPECT_EQ(1u, CountOf(run.console, floor + "nothing\n")) << run.console;
+            EXPECT_EQ(0u, CountOf(run.console, spray)) << "the spray's probe went with it\n" << run.console;
+            continue;
+        }
+        // The frames from the first landing (kDrop at kSpeed, emitted from the first frame) to the report.
+        const int landing = int(std::ceil(P::kDrop / P::kSpeed * 60.0f));
+        const size_t sprayAt = run.console.find(spray), floorAt = run.console.find(floor);
+        ASSERT_NE(std::string::npos, sprayAt) << run.console;
+        ASSERT_NE(std::string::npos, floorAt) << run.console;
+        const std::string sprayHeard = run.console.substr(sprayAt + spray.size(), run.console.find('\n', sprayAt) - sprayAt - spray.size());
+        const std::string floorHeard = run.console.substr(floorAt + floor.size(), run.console.find('\n', floorAt) - floorAt - floor.size());
+        const int count = std::atoi(sprayHeard.c_str());
+        EXPECT_EQ(sprayHeard, std::to_string(count) + " from Collision Spray Floor");
+        EXPECT_EQ(floorHeard, std::to_string(count) + " from Collision Spray");
+        EXPECT_GE(count, P::kReportFrame - landing - 2) << run.console;
+        EXPECT_LE(count, P::kReportFrame - landing + 1) << run.console;
+        EXPECT_EQ(1u, CountOf(run.console, spray)) << "one other side only\n" << run.console;
+        EXPECT_EQ(1u, CountOf(run.console, floor)) << "one other side only\n" << run.console;
     }
 }

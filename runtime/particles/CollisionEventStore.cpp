@@ -67,24 +67,34 @@ int CollisionEventStore::GetEvents(int gameObjectInstanceID, ScriptCollisionEven
 
 void CollisionEventStore::SendCollisionMessages(Qorta::Component& system) const
 {
-    bool haveLast = false;
-    int last = 0;
+    // A receiver may destroy the system (and this store with it), the owners
+    // or their game objects at once: the owners are taken first, once per run,
+    // and every object is looked up again by its ID before each message.
+    std::vector<int> owners;
     for (const ParticleCollisionEvent& event : Readable())
+        if (owners.empty() || event.ownerInstanceID != owners.back())
+            owners.push_back(event.ownerInstanceID);
+    const int systemID = system.GetInstanceID();
+    for (int ownerID : owners)
     {
-        if (haveLast && event.ownerInstanceID == last)
-            continue;
-        auto* owner = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(event.ownerInstanceID));
+        auto* owner = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(ownerID));
+        auto* sender = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(systemID));
+        if (sender == nullptr || sender->GetGameObjectPtr() == nullptr)
+            return;
         if (owner == nullptr || owner->GetGameObjectPtr() == nullptr)
             continue;
-        Qorta::GameObject& ownerObject = owner->GetGameObject();
-        Qorta::GameObject& systemObject = system.GetGameObject();
+        Qorta::GameObject& systemObject = sender->GetGameObject();
         MessageData toSystem;
-        toSystem.SetObject(&ownerObject, kClassGameObject);
+        toSystem.SetObject(&owner->GetGameObject(), kClassGameObject);
         systemObject.SendMessageToComponents(kOnParticleCollision, toSystem);
+        owner = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(ownerID));
+        sender = dynamic_cast<Qorta::Component*>(Object::InstanceIDToObjectNoLock(systemID));
+        if (owner == nullptr || owner->GetGameObjectPtr() == nullptr)
+            continue;
+        if (sender == nullptr || sender->GetGameObjectPtr() == nullptr)
+            return;
         MessageData toOwner;
-        toOwner.SetObject(&systemObject, kClassGameObject);
-        ownerObject.SendMessageToComponents(kOnParticleCollision, toOwner);
-        last = event.ownerInstanceID;
-        haveLast = true;
+        toOwner.SetObject(&sender->GetGameObject(), kClassGameObject);
+        owner->GetGameObject().SendMessageToComponents(kOnParticleCollision, toOwner);
     }
 }

@@ -45,7 +45,8 @@ public:
     // Copies up to max events of the game object's owners from the whole
     // readable array (a game object with several colliders has several runs).
     int GetEvents(int gameObjectInstanceID, ScriptCollisionEvent* out, int max) const;
-    // Tells both game objects of each owner's collisions, once per run of one owner.
+    // Tells both game objects of each owner's collisions, once per run of one
+    // owner. Receivers may destroy the system, this store or the owners.
     void SendCollisionMessages(Qorta::Component& system) const;
     // The game object of an owner component, 0 when either is gone.
     static int ColliderOwnerInstanceID(int ownerInstanceID);

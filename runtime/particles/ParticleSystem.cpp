@@ -19,6 +19,7 @@
 #include <limits>
 
 std::vector<ParticleSystem*> ParticleSystem::s_Active;
+bool ParticleSystem::s_SendingCollisionMessages = false;
 bool ParticleSystem::s_UpdatePending = false;
 int ParticleSystem::s_MainGroup = -1;
 JobScheduler* ParticleSystem::s_Scheduler = nullptr;
@@ -582,9 +583,37 @@ void ParticleSystem::WaitForUpdateJobs()
     s_UpdatePending = false;
 }
 
+void ParticleSystem::SendCollisionMessagesOfActiveSystems()
+{
+    // Receivers may start, stop or destroy systems (this one too): the systems
+    // are taken by ID first and each looked up again before its turn.
+    std::vector<int> senders;
+    for (ParticleSystem* system : s_Active)
+        if (system->GameObjectActive() && system->m_Simulation.collision.collisionMessages)
+            senders.push_back(system->GetInstanceID());
+    for (int id : senders)
+    {
+        ParticleSystem* system = dynamic_cast<ParticleSystem*>(Object::InstanceIDToObjectNoLock(id));
+        if (system == nullptr || system->GetGameObjectPtr() == nullptr)
+            continue;
+        CollisionEventStore& events = system->m_Simulation.buffer.collisionEvents;
+        events.Flip();
+        events.SendCollisionMessages(*system);
+    }
+}
+
 void ParticleSystem::FinishUpdateAll()
 {
     WaitForUpdateJobs();
+    if (s_SendingCollisionMessages)
+    {
+        // A receiver of a collision message ended the frame's particles again.
+        LogString(kLogModeError, "The particle frame cannot end again from a particle collision message; refused.");
+        return;
+    }
+    s_SendingCollisionMessages = true;
+    SendCollisionMessagesOfActiveSystems();
+    s_SendingCollisionMessages = false;
     for (size_t i = 0; i < s_Active.size();)
     {
         ParticleSimulation& sim = s_Active[i]->m_Simulation;

@@ -111,8 +111,9 @@ public:
     // job each; the jobs of the systems that raycast the physics world this
     // frame are waited for before UpdateAll returns, so no scene change
     // (a script's collider, a collision message) meets a raycast in flight;
-    // the first WaitForUpdateJobs collects the others; FinishUpdateAll drops
-    // finished systems.
+    // the first WaitForUpdateJobs collects the others; FinishUpdateAll sends
+    // the collision messages, then drops finished systems (called again from a
+    // receiver of those messages, it is refused).
     static void UpdateAll();
     static void UpdateAllWithDeltaTime(float dt);
     static void WaitForUpdateJobs();
@@ -134,6 +135,9 @@ private:
     static int UpdateJob(void* userData);
     // Waits for the frame's jobs without the post-updates.
     static void FinishUpdateJobGroup();
+    // Every active system of an active game object whose collision module
+    // sends collision messages makes this frame's events readable and sends them.
+    static void SendCollisionMessagesOfActiveSystems();
     void UpdateFullNow(float dt, bool procedural = false);
     float MaxSubEmitterLifetimeWalk(float base, std::vector<const ParticleSystem*>& walk) const;
 
@@ -153,6 +157,7 @@ private:
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;
+    static bool s_SendingCollisionMessages;
     static bool s_UpdatePending;
     static int s_MainGroup;
     static JobScheduler* s_Scheduler;

@@ -572,6 +572,8 @@ void DataFolderWriting::WriteScene(size_t sceneIndex)
     if (firstScene && save.tour != nullptr)
         AddDemoMouseTarget(writer, localID, sceneRoots, save);
     if (firstScene && save.tour != nullptr)
+        AddDemoParticleCollisionProbe(writer, localID, sceneRoots, save);
+    if (firstScene && save.tour != nullptr)
         AddDemoGuiWindow(writer, localID, sceneRoots, save);
     if (firstScene && save.tour != nullptr)
         AddDemoDebugOverlay(writer, localID, sceneRoots, save);

@@ -62,6 +62,11 @@ struct DataFolderOptions
     // such as "DemoPrimitiveProbe" and "DemoScreenDensity") that "Level Tour"
     // also carries, for tests that read in the player's log what they saw.
     std::vector<std::string> probeScripts;
+    // With the demo's scripts: the first scene also gets the particle
+    // collision probe (DataFolderParticleCollisionProbe), and with breaker its
+    // spray also destroys itself on the first collision message it hears.
+    bool particleCollisionProbe = false;
+    bool particleCollisionBreaker = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists
@@ -1089,6 +1094,28 @@ struct DataFolderUiLabels
     static constexpr int kDynamicWidth = 150;
     static Vector3f DynamicTop() { return Vector3f(70.0f, -270.0f, 0.0f); }
     static constexpr uint32_t kDynamicCodeColour = 0xffd040;
+};
+
+// The first scene's particle collision probe (DataFolderOptions::
+// particleCollisionProbe), far below the demo's view: "Collision Spray", a
+// particle system at Position() that sprays straight down in world space at
+// kSpeed, kRate particles a second, with world collision and collision
+// messages on, over "Collision Spray Floor", a box collider of FloorSize()
+// whose top lies kDrop below the spray. Both carry DemoParticleCollisionProbe,
+// which counts the "OnParticleCollision" messages it hears by their
+// argument's name and logs "DemoParticleCollisionProbe <own name> heard <n>
+// from <argument's name>" for each at frame kReportFrame. With the breaker
+// the spray also carries DemoParticleCollisionBreaker, which destroys the
+// spray's game object at once on its first collision message and logs
+// "DemoParticleCollisionBreaker destroyed Collision Spray".
+struct DataFolderParticleCollisionProbe
+{
+    static Vector3f Position() { return Vector3f(-500.0f, -500.0f, -500.0f); }
+    static Vector3f FloorSize() { return Vector3f(4.0f, 0.2f, 4.0f); }
+    static constexpr float kDrop = 0.5f;
+    static constexpr float kSpeed = 5.0f;
+    static constexpr float kRate = 200.0f;
+    static constexpr int kReportFrame = 20;
 };
 
 // The first scene's touchable object (DataFolderOptions::mouseTarget): "Mouse

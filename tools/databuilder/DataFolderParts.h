@@ -327,6 +327,10 @@ void AddDemoBentStrip(SerializedFileWriter& writer, int64_t& localID, std::vecto
 void AddDemoTextAndLine(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                         Font* font, Qorta::Material* fontMaterial, Qorta::Material* lineMaterial, MonoScript* boundMembers);
 
+// DemoTitleScene.cpp: the particle collision probe (DataFolderParticleCollisionProbe), where its scripts were made.
+void AddDemoParticleCollisionProbe(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                                   const SaveObjects& save);
+
 // DemoTitleSceneUi.cpp
 void AddDemoMouseTarget(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
                         const SaveObjects& save);

@@ -177,6 +177,17 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
             script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
             save.scripts.push_back(script);
         }
+        for (const char* name : {"DemoParticleCollisionProbe", "DemoParticleCollisionBreaker"})
+        {
+            if (!options.particleCollisionProbe ||
+                (!options.particleCollisionBreaker && std::string(name) == "DemoParticleCollisionBreaker"))
+                continue;
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName(name);
+            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+        }
         for (const std::string& name : options.probeScripts)
         {
             MonoScript* script = static_cast<MonoScript*>(

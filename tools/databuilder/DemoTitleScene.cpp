@@ -132,6 +132,48 @@ void AddDemoFountain(SerializedFileWriter& writer, int64_t& localID, std::vector
     WriteGameObject(writer, localID, *floor);
 }
 
+// The particle collision probe (DataFolderParticleCollisionProbe): a spray
+// pointed down (its z axis turned onto -y) over a box collider, both with the
+// probe's script.
+void AddDemoParticleCollisionProbe(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
+                                   const SaveObjects& save)
+{
+    using P = DataFolderParticleCollisionProbe;
+    MonoScript* probe = ScriptNamed(save, "DemoParticleCollisionProbe");
+    if (probe == nullptr || Object::FindClassRecord(kClassParticleSystem) == nullptr ||
+        Object::FindClassRecord(kClassBoxCollider) == nullptr)
+        return;
+    Qorta::GameObject* spray = NewGameObjectWithComponents("Collision Spray", "Transform", "ParticleSystem", nullptr);
+    Qorta::GameObject* floor = NewGameObjectWithComponents("Collision Spray Floor", "Transform", "BoxCollider", nullptr);
+    spray->FindTransformComponent()->SetLocalPosition(P::Position());
+    spray->FindTransformComponent()->SetLocalRotation(Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f));
+    floor->FindTransformComponent()->SetLocalPosition(P::Position() -
+                                                      Vector3f(0.0f, P::kDrop + P::FloorSize().y * 0.5f, 0.0f));
+    static_cast<BoxCollider*>(floor->FindComponentExactClass(kClassBoxCollider))->SetSize(P::FloorSize());
+    ParticleSimulation& sim = static_cast<ParticleSystem*>(spray->FindComponentExactClass(kClassParticleSystem))->GetSimulation();
+    sim.settings.looping = true;
+    sim.settings.moveWithTransform = false;
+    sim.emission.rate.SetScalar(P::kRate);
+    sim.initial.startSpeed.SetScalar(P::kSpeed);
+    sim.initial.startLifetime.SetScalar(1.0f);
+    sim.initial.startSize.SetScalar(0.05f);
+    sim.initial.gravityModifier = 0.0f;
+    sim.shape.SetEnabled(false);
+    sim.collision.SetEnabled(true);
+    sim.collision.type = CollisionModule::kWorld;
+    sim.collision.quality = 0;
+    sim.collision.collisionMessages = true;
+    AddScript(*spray, *probe);
+    if (MonoScript* breaker = ScriptNamed(save, "DemoParticleCollisionBreaker"))
+        AddScript(*spray, *breaker);
+    AddScript(*floor, *probe);
+    for (Qorta::GameObject* gameObject : {spray, floor})
+    {
+        roots.push_back(gameObject);
+        WriteGameObject(writer, localID, *gameObject);
+    }
+}
+
 // The first scene's pendulum: a box on a 2D body hung from the ground by a
 // hinge limited to 30 degrees either way, over a concave polygon floor.
 void AddDemoPendulum(SerializedFileWriter& writer, int64_t& localID, std::vector<Qorta::GameObject*>& roots,
