@@ -64,6 +64,14 @@ protected:
         UnregisterClassesForDataBuilding();
     }
 
+    // The demo's assemblies, so that its scripts (the tour and the probes) run.
+    static DataFolderOptions DemoOptions()
+    {
+        DataFolderOptions options;
+        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+        return options;
+    }
+
     PlayerRun Run(const std::string& arguments)
     {
         const std::string command = "QORTA_DEVICE_ROOT=" + Quoted(m_Root.Path()) +
@@ -224,8 +232,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
     for (bool uses : {true, false})
     {
         SCOPED_TRACE(uses ? "usesOnMouseEvents" : "without usesOnMouseEvents");
-        DataFolderOptions options;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+        DataFolderOptions options = DemoOptions();
         options.usesOnMouseEvents = uses;
         options.mouseTarget = true;
         WriteData(options);
@@ -269,8 +276,7 @@ TEST_F(PlayerProcessTest, ATouchOnA2DColliderReachesItsScriptAsMouseMessages)
 // the game while it shows. A phone has no interstitials.
 TEST_F(PlayerProcessTest, TheSplashCoversTheLaunchAndTheDemosInterstitialPausesTheGame)
 {
-    DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    DataFolderOptions options = DemoOptions();
     WriteData(options);
     const PlayerRun pad = Run(Data() + " -frames 12 -interface-idiom pad");
     EXPECT_EQ(0, pad.status) << pad.console;
@@ -304,8 +310,7 @@ TEST_F(PlayerProcessTest, TheSplashCoversTheLaunchAndTheDemosInterstitialPausesT
 // them) loads its assemblies unchecked.
 TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOne)
 {
-    DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    DataFolderOptions options = DemoOptions();
     WriteData(options);
     TemporaryFolder pristine;
     std::filesystem::copy(m_Bundle.Path() + "/Data", pristine.Path() + "/Data",
@@ -402,8 +407,7 @@ TEST_F(PlayerProcessTest, AnAssemblyThatDoesNotLoadIsNamedAndEndsThePlayerWithOn
 // the distance the ray's start lies from them.
 TEST_F(PlayerProcessTest, EveryPrimitiveHoldsItsMeshAndThePlaneAndQuadCatchRays)
 {
-    DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    DataFolderOptions options = DemoOptions();
     options.probeScripts = {"DemoPrimitiveProbe"};
     WriteData(options);
     const PlayerRun run = Run(Data() + " -frames 4");
@@ -427,8 +431,7 @@ TEST_F(PlayerProcessTest, EveryPrimitiveHoldsItsMeshAndThePlaneAndQuadCatchRays)
 // Air, 264), never the 0 of a model the density table does not know.
 TEST_F(PlayerProcessTest, AScriptReadsTheScreensDensityOfEitherIdiom)
 {
-    DataFolderOptions options;
-    options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+    DataFolderOptions options = DemoOptions();
     options.probeScripts = {"DemoScreenDensity"};
     WriteData(options);
     for (const auto& [idiom, dpi] : {std::pair<const char*, const char*>{"phone", "326"}, {"pad", "264"}})
@@ -453,8 +456,7 @@ TEST_F(PlayerProcessTest, ParticleCollisionMessagesReachTheScriptsOfBothSides)
     for (bool breaker : {false, true})
     {
         SCOPED_TRACE(breaker ? "destroyed from its first message" : "counting");
-        DataFolderOptions options;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY, QORTA_UI_ASSEMBLY};
+        DataFolderOptions options = DemoOptions();
         options.particleCollisionProbe = true;
         options.particleCollisionBreaker = breaker;
         WriteData(options);

@@ -214,7 +214,9 @@ TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
                                std::to_string(c.exit);
         EXPECT_EQ(output.m_Passed, c.fired) << at;
         if (c.fired)
+        {
             EXPECT_NEAR(output.m_Overshoot, c.overshoot, 1e-5f) << at;
+        }
         EXPECT_TRUE(std::isfinite(output.m_Overshoot)) << at;
     }
 

@@ -130,7 +130,9 @@ TEST_F(PrimitiveShapeMeshesTest, EachMeshIsItsShapeWithOutwardFaces)
             EXPECT_TRUE(shape.onSurface) << "vertex " << i << " at " << p.x << ", " << p.y << ", " << p.z;
             EXPECT_NEAR(Magnitude(read.normals[i] - shape.outward), 0.0f, 1e-5f) << "normal " << i;
             if (!(shape.seam && std::fabs(read.uv[i].x - 1.0f) < 1e-5f))
+            {
                 EXPECT_NEAR(read.uv[i].x, shape.uv.x, 1e-5f) << "u " << i;
+            }
             EXPECT_NEAR(read.uv[i].y, shape.uv.y, 1e-5f) << "v " << i;
         }
         float area = 0.0f;
