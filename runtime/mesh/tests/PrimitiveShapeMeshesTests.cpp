@@ -4,12 +4,16 @@
 // vertex on the surface with the surface's normal there and texture
 // coordinates as the face lays them out, every triangle a real one facing
 // outwards, together covering the shape's whole area, and the bounds the
-// shape's.
+// shape's; and drawn on the OpenGL ES 2.0 device on Mesa with back faces
+// culled, the front each shows is where the shape puts it, with its normals.
 #include "runtime/mesh/Mesh.h"
+#include "runtime/mesh/MeshRenderer.h"
+#include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "tools/writers/PrimitiveCylinderMesh.h"
 #include "tools/writers/PrimitiveFlatMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -149,5 +153,89 @@ TEST_F(PrimitiveShapeMeshesTest, EachMeshIsItsShapeWithOutwardFaces)
         EXPECT_NEAR(area, c.area, c.area * 1e-5f);
         EXPECT_NEAR(Magnitude(mesh->GetLocalAABB().m_Extent - c.extent), 0.0f, 1e-5f);
         DestroyObjectNoChecks(mesh);
+    }
+}
+
+class PrimitiveShapeMeshesMesaTest : public MeshMesaTest
+{
+};
+
+TEST_F(PrimitiveShapeMeshesMesaTest, TheirFrontsShowWhereTheShapesAre)
+{
+    // Seen orthographically, back faces culled, normals as colours
+    // (n + 1) / 2: along +z (x right, y up; a camera's view flips z) the
+    // cube's and the quad's -z face fills |x|, |y| < 0.5 and the cylinder's
+    // side |x| < 0.5 with the normal (x, 0, -sqrt(r^2 - x^2)) / r; from above
+    // (x right, z up) the plane's +y face fills the view.
+    struct Case
+    {
+        const char* name;
+        Mesh* (*make)();
+        bool fromAbove;
+        // The normal shown at (x, y) of the view, or false where the clear colour shows.
+        bool (*shown)(float x, float y, Vector3f& normal);
+    };
+    const Case cases[] = {
+        {"cube", NewPrimitiveCubeMesh, false,
+         [](float x, float y, Vector3f& n) { n = Vector3f(0, 0, -1); return std::fabs(x) < 0.5f && std::fabs(y) < 0.5f; }},
+        {"quad", NewPrimitiveQuadMesh, false,
+         [](float x, float y, Vector3f& n) { n = Vector3f(0, 0, -1); return std::fabs(x) < 0.5f && std::fabs(y) < 0.5f; }},
+        {"cylinder", NewPrimitiveCylinderMesh, false,
+         [](float x, float, Vector3f& n) {
+             n = Vector3f(x / 0.5f, 0, -std::sqrt(std::max(0.0f, 0.25f - x * x)) / 0.5f);
+             return std::fabs(x) < 0.5f;
+         }},
+        {"plane", NewPrimitivePlaneMesh, true, [](float, float, Vector3f& n) { n = Vector3f(0, 1, 0); return true; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = c.make();
+        std::vector<Vector3f> normals;
+        mesh->GetNormals(normals);
+        std::vector<ColorBytes> colours;
+        for (const Vector3f& n : normals)
+            colours.push_back(ColorBytes{uint8_t(std::lround((n.x + 1.0f) * 127.5f)), uint8_t(std::lround((n.y + 1.0f) * 127.5f)),
+                                         uint8_t(std::lround((n.z + 1.0f) * 127.5f)), 255});
+        mesh->SetColors32(colours.data(), (int)colours.size());
+        MeshRenderer* renderer = NewMeshObject(c.name, mesh);
+        Matrix4x4f view;
+        if (c.fromAbove)
+        {
+            // View x = x, y = z, z = y: the camera looks down -y.
+            view.SetIdentity();
+            view.Get(1, 1) = 0.0f;
+            view.Get(2, 2) = 0.0f;
+            view.Get(1, 2) = 1.0f;
+            view.Get(2, 1) = 1.0f;
+        }
+        else
+            view.SetScale(Vector3f(1, 1, -1));
+        Matrix4x4f projection;
+        projection.Get(2, 2) = -0.5f;
+        m_Target->Device().AssignViewMatrix(view.GetPtr());
+        m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
+        m_Target->Device().ApplyRasterState(m_Target->Raster(kCullBack));
+        m_Target->Clear(0, 0, 0, 1);
+        m_Target->Device().SetVertexColorsPresent(true);
+        renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+
+        const int n = MeshGlesTarget::kSize;
+        int inside = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+            {
+                const float lx = (x + 0.5f) * 2.0f / n - 1.0f, ly = (y + 0.5f) * 2.0f / n - 1.0f;
+                Vector3f normal;
+                Pixel expected = {0, 0, 0, 255};
+                if (c.shown(lx, ly, normal))
+                {
+                    expected = {int(std::lround((normal.x + 1.0f) * 127.5f)), int(std::lround((normal.y + 1.0f) * 127.5f)),
+                                int(std::lround((normal.z + 1.0f) * 127.5f)), 255};
+                    ++inside;
+                }
+                EXPECT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 6)) << x << ", " << y;
+            }
+        EXPECT_GE(inside, 64);
     }
 }
