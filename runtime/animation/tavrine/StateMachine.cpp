@@ -347,6 +347,7 @@ void ClearTransition(StateMachineMemory& memory)
     memory.m_TransitionId = 0;
     memory.m_TransitionDuration = 0.0f;
     memory.m_TransitionOffset = 0.0f;
+    memory.m_TransitionRunsBackward = false;
 }
 
 // Per state its record, per state and motion set its tree and leaf info, as
@@ -732,6 +733,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
             memory.m_TransitionTime = request.m_TransitionTime;
             memory.m_NextStatePreviousTime = request.m_NormalizedTime + request.m_TransitionTime;
             memory.m_InInterruptedTransition = wasInTransition;
+            memory.m_TransitionRunsBackward = input.m_DeltaTime < 0.0f;
             skipSearch = true;
         }
     }
@@ -781,10 +783,14 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
                 memory.m_TransitionOffset = candidate->m_TransitionOffset;
                 memory.m_TransitionTime = 0.0f;
                 memory.m_InInterruptedTransition = wasInTransition;
+                memory.m_TransitionRunsBackward = input.m_DeltaTime < 0.0f;
                 memory.m_ActiveGotoState = true;
                 request.m_StateID = 0;
                 request.m_NormalizedTime = memory.m_TransitionOffset;
-                request.m_DenormalizedTimeOffset = memory.m_CurrentStateDuration * firedOvershoot;
+                // Played backwards, the destination starts the overshoot
+                // before its offset, as far as the source went below the exit.
+                request.m_DenormalizedTimeOffset = memory.m_CurrentStateDuration * firedOvershoot *
+                                                   (memory.m_TransitionRunsBackward ? -1.0f : 1.0f);
                 break;
             }
         }
@@ -795,13 +801,17 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
     // Only the overshoot of the transition that fired carries into the
     // transition; a candidate that passed its exit time and lost adds nothing.
     float step = fired ? 0.0f : input.m_DeltaTime / (currentDuration != 0.0f ? currentDuration : 1.0f);
+    // A transition runs the way its source played when it began (a backward
+    // one blends on with backward steps); the overshoot already points that way.
+    if (memory.m_TransitionRunsBackward)
+        step = -step;
     step += firedOvershoot;
     // A duration that is not above 0 (a negative or NaN one from a stored
     // controller or a request) completes at once like 0, rather than never.
     const float increment = !(memory.m_TransitionDuration > 0.0f) ? 1.0f : step / memory.m_TransitionDuration;
     memory.m_TransitionTime += increment;
-    // Played backwards, a transition winds back towards its source and waits
-    // there; below 0 it would owe every backward step again once play resumes.
+    // Played against its way, a transition winds back towards its source and
+    // waits there; below 0 it would owe every such step again once play turns.
     if (increment < 0.0f && memory.m_TransitionTime < 0.0f)
         memory.m_TransitionTime = 0.0f;
     output.m_BlendFactor = std::clamp(memory.m_TransitionTime, 0.0f, 1.0f);

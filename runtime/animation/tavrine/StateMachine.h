@@ -181,6 +181,9 @@ struct StateMachineMemory
     bool m_InInterruptedTransition = false;
     bool m_InTransition = false;
     bool m_ActiveGotoState = false;
+    // The running transition began while the state played backwards: it
+    // advances on backward steps and winds back on forward ones.
+    bool m_TransitionRunsBackward = false;
 
     static const char* GetTypeString() { return "StateMachineMemory"; }
     template<class TransferFunction>
@@ -201,6 +204,7 @@ struct StateMachineMemory
         transfer.Transfer(m_InInterruptedTransition, "m_InInterruptedTransition");
         transfer.Transfer(m_InTransition, "m_InTransition");
         transfer.Transfer(m_ActiveGotoState, "m_ActiveGotoState");
+        transfer.Transfer(m_TransitionRunsBackward, "m_TransitionRunsBackward");
         transfer.AlignTo4();
     }
 };

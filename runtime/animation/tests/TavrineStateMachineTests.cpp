@@ -221,40 +221,55 @@ TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
     }
 
     // The state played backwards from 0 leaves on the step that crosses -0.1,
-    // carrying 0.02 into the transition, which the next backward step winds
-    // back to 0 and no further.
+    // carrying 0.02 into the transition and starting its destination 0.02
+    // s before the offset; the transition blends on with each backward step
+    // and completes after its duration, blending all the way.
     Machine m;
     m.AddState(1.0f);
     m.AddState(1.0f);
-    m.From(0, {m.Transition(1, {m.Exit(0.9f)}, 1.0f)});
+    m.From(0, {m.Transition(1, {m.Exit(0.9f)}, 0.2f, 0.5f)});
     m.Build();
     RunRows(m, "backwards", {{-0.04f, 0, 0, 0, kNone, 0, 0}, {-0.04f, 0, 0, 0, kNone, 0, 0},
-                             {-0.04f, 0, 0, 0, 1, 0.02f, 0.02f}, {-0.04f, 0, 0, 0, 1, 0, 0}, {-0.04f, 0, 0, 0, 1, 0, 0}});
+                             {-0.04f, 0, 0, 0, 1, 0.1f, 0.1f}});
+    EXPECT_NEAR(m.output->m_Next.m_NormalizedTime, 0.48f, 1e-5f);
+    RunRows(m, "backwards", {{-0.04f, 0, 0, 0, 1, 0.3f, 0.3f}, {-0.04f, 0, 0, 0, 1, 0.5f, 0.5f},
+                             {-0.04f, 0, 0, 0, 1, 0.7f, 0.7f}, {-0.04f, 0, 0, 0, 1, 0.9f, 0.9f},
+                             {-0.04f, 0, 0, 1, kNone, 0, 1}});
 }
 
-// A running transition reversed for longer than it had run winds back to its
-// start and waits; resumed, it completes after a full duration of steps, not
-// after also repaying the steps it spent waiting.
+// A running transition played against the way it began winds back to its
+// start and waits there, never below; played its way again it completes
+// after what it then owes, not after also repaying the steps it waited.
+// Either way round: one begun forward and reversed, one begun backward (its
+// trigger set while the animator played in reverse) and resumed forward.
 TEST(TavrineStateMachine, ATransitionReversedAndResumedCompletesAfterItsDuration)
 {
-    Machine m;
-    m.AddState(1.0f);
-    m.AddState(1.0f);
-    m.From(0, {m.Transition(1, {m.If(kConditionGreater, kFloat, 0.5f)}, 0.25f)});
-    m.Build();
-    // Fired, then two steps of 0.2 forward, five back.
-    RunRows(m, "forward", {{0.05f, 1, 0, 0, 1, 0, 0}, {0.05f, 1, 0, 0, 1, 0.2f, 0.2f}, {0.05f, 1, 0, 0, 1, 0.4f, 0.4f}});
-    RunRows(m, "reversed", {{-0.05f, 1, 0, 0, 1, 0.2f, 0.2f}, {-0.05f, 1, 0, 0, 1, 0, 0}, {-0.05f, 1, 0, 0, 1, 0, 0},
-                            {-0.05f, 1, 0, 0, 1, 0, 0}, {-0.05f, 1, 0, 0, 1, 0, 0}});
-    int completedOn = 0;
-    for (int step = 1; step <= 20 && completedOn == 0; ++step)
+    for (const float way : {1.0f, -1.0f})
     {
-        m.Step(0.05f);
-        if (!m.memory->m_InTransition)
-            completedOn = step;
+        const std::string name = way > 0 ? "begun forward" : "begun backward";
+        Machine m;
+        m.AddState(1.0f);
+        m.AddState(1.0f);
+        m.From(0, {m.Transition(1, {m.If(kConditionGreater, kFloat, 0.5f)}, 0.25f)});
+        m.Build();
+        const float step = 0.05f * way;
+        // Fired, then two steps of 0.2 its way, five against it.
+        RunRows(m, (name + ", its way").c_str(),
+                {{step, 1, 0, 0, 1, 0, 0}, {step, 1, 0, 0, 1, 0.2f, 0.2f}, {step, 1, 0, 0, 1, 0.4f, 0.4f}});
+        RunRows(m, (name + ", against it").c_str(),
+                {{-step, 1, 0, 0, 1, 0.2f, 0.2f}, {-step, 1, 0, 0, 1, 0, 0}, {-step, 1, 0, 0, 1, 0, 0},
+                 {-step, 1, 0, 0, 1, 0, 0}, {-step, 1, 0, 0, 1, 0, 0}});
+        int completedOn = 0;
+        for (int n = 1; n <= 20 && completedOn == 0; ++n)
+        {
+            m.Step(step);
+            if (!m.memory->m_InTransition)
+                completedOn = n;
+        }
+        EXPECT_EQ(completedOn, 5) << name;
+        EXPECT_EQ(m.memory->m_CurrentStateIndex, 1u) << name;
+        EXPECT_FALSE(m.memory->m_TransitionRunsBackward) << name << ": cleared on completion";
     }
-    EXPECT_EQ(completedOn, 5);
-    EXPECT_EQ(m.memory->m_CurrentStateIndex, 1u);
 }
 
 TEST(TavrineStateMachine, PriorityInterruptionAndGoto)
