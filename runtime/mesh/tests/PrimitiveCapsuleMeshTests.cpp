@@ -82,26 +82,9 @@ TEST_F(PrimitiveCapsuleMesaTest, ItsSilhouetteAndNormalsAreTheCapsules)
     // surface there: (x, 0, -sqrt(r^2 - x^2)) / r on the cylinder, and on a
     // cap the same about the cap's centre; outside, the clear colour.
     const float r = 0.5f, half = 0.5f;
-    Mesh* mesh = NewPrimitiveCapsuleMesh();
-    std::vector<Vector3f> normals;
-    mesh->GetNormals(normals);
-    std::vector<ColorBytes> colours;
-    for (const Vector3f& n : normals)
-        colours.push_back(ColorBytes{ uint8_t(std::lround((n.x + 1.0f) * 127.5f)), uint8_t(std::lround((n.y + 1.0f) * 127.5f)),
-                                      uint8_t(std::lround((n.z + 1.0f) * 127.5f)), 255 });
-    mesh->SetColors32(colours.data(), (int)colours.size());
-    MeshRenderer* renderer = NewMeshObject("capsule", mesh);
-
     Matrix4x4f view;
     view.SetScale(Vector3f(1, 1, -1));
-    Matrix4x4f projection;
-    projection.Get(2, 2) = -0.5f;
-    m_Target->Device().AssignViewMatrix(view.GetPtr());
-    m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
-    m_Target->Device().ApplyRasterState(m_Target->Raster(kCullBack));
-    m_Target->Clear(0, 0, 0, 1);
-    m_Target->Device().SetVertexColorsPresent(true);
-    renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+    DrawNormalsAsColours("capsule", NewPrimitiveCapsuleMesh(), view);
 
     const int n = MeshGlesTarget::kSize;
     const float margin = 0.06f; // about the outline, where a pixel's centre may fall either way
@@ -118,9 +101,7 @@ TEST_F(PrimitiveCapsuleMesaTest, ItsSilhouetteAndNormalsAreTheCapsules)
             Pixel expected = { 0, 0, 0, 255 };
             if (distance < 0.0f)
             {
-                const Vector3f normal(lx / r, (ly - cy) / r, -std::sqrt(r * r - d2) / r);
-                expected = { int(std::lround((normal.x + 1.0f) * 127.5f)), int(std::lround((normal.y + 1.0f) * 127.5f)),
-                             int(std::lround((normal.z + 1.0f) * 127.5f)), 255 };
+                expected = NormalColour(Vector3f(lx / r, (ly - cy) / r, -std::sqrt(r * r - d2) / r));
                 ++inside;
             }
             else

@@ -7,7 +7,6 @@
 // shape's; and drawn on the OpenGL ES 2.0 device on Mesa with back faces
 // culled, the front each shows is where the shape puts it, with its normals.
 #include "runtime/mesh/Mesh.h"
-#include "runtime/mesh/MeshRenderer.h"
 #include "runtime/mesh/tests/MeshMesaFixture.h"
 #include "runtime/mesh/tests/MeshSceneFixture.h"
 #include "tools/writers/PrimitiveCylinderMesh.h"
@@ -190,20 +189,10 @@ TEST_F(PrimitiveShapeMeshesMesaTest, TheirFrontsShowWhereTheShapesAre)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Mesh* mesh = c.make();
-        std::vector<Vector3f> normals;
-        mesh->GetNormals(normals);
-        std::vector<ColorBytes> colours;
-        for (const Vector3f& n : normals)
-            colours.push_back(ColorBytes{uint8_t(std::lround((n.x + 1.0f) * 127.5f)), uint8_t(std::lround((n.y + 1.0f) * 127.5f)),
-                                         uint8_t(std::lround((n.z + 1.0f) * 127.5f)), 255});
-        mesh->SetColors32(colours.data(), (int)colours.size());
-        MeshRenderer* renderer = NewMeshObject(c.name, mesh);
         Matrix4x4f view;
         if (c.fromAbove)
         {
             // View x = x, y = z, z = y: the camera looks down -y.
-            view.SetIdentity();
             view.Get(1, 1) = 0.0f;
             view.Get(2, 2) = 0.0f;
             view.Get(1, 2) = 1.0f;
@@ -211,14 +200,7 @@ TEST_F(PrimitiveShapeMeshesMesaTest, TheirFrontsShowWhereTheShapesAre)
         }
         else
             view.SetScale(Vector3f(1, 1, -1));
-        Matrix4x4f projection;
-        projection.Get(2, 2) = -0.5f;
-        m_Target->Device().AssignViewMatrix(view.GetPtr());
-        m_Target->Device().AssignProjectionMatrix(projection.GetPtr());
-        m_Target->Device().ApplyRasterState(m_Target->Raster(kCullBack));
-        m_Target->Clear(0, 0, 0, 1);
-        m_Target->Device().SetVertexColorsPresent(true);
-        renderer->RenderSubset(0, kVertexMaskPosition | kVertexMaskColor);
+        DrawNormalsAsColours(c.name, c.make(), view);
 
         const int n = MeshGlesTarget::kSize;
         int inside = 0;
@@ -230,8 +212,7 @@ TEST_F(PrimitiveShapeMeshesMesaTest, TheirFrontsShowWhereTheShapesAre)
                 Pixel expected = {0, 0, 0, 255};
                 if (c.shown(lx, ly, normal))
                 {
-                    expected = {int(std::lround((normal.x + 1.0f) * 127.5f)), int(std::lround((normal.y + 1.0f) * 127.5f)),
-                                int(std::lround((normal.z + 1.0f) * 127.5f)), 255};
+                    expected = NormalColour(normal);
                     ++inside;
                 }
                 EXPECT_TRUE(PixelNear(m_Target->ReadPixel(x, y), expected, 6)) << x << ", " << y;
