@@ -86,8 +86,9 @@ bool ReadNumber(const ValueConstant& value, const ValueArray& values, float& num
 
 // A backward step from p down to c crosses the exit time e (above 1 as it
 // stands, else any of its cycles e + k) when c <= e + k < p; the overshoot is
-// how far below the last crossing the step ends. Doubles keep the cycle of a
-// far time exact enough to compare.
+// how far below the last crossing the step ends (one that folded, ending
+// above where it began, crosses nothing). Doubles keep the cycle of a far
+// time exact enough to compare.
 bool BackwardStepCrossesExitTime(float p, float c, float e, float& overshoot)
 {
     double crossing = e;
@@ -114,7 +115,7 @@ bool EvaluateCondition(const ConditionConstant& condition, const TransitionInput
         // Played backwards (a negative speed), the time crosses the exit time
         // going down; the fraction rule below would read every backward step
         // as a wrap and fire at once.
-        if (c < p)
+        if (input.m_Backward)
             return BackwardStepCrossesExitTime(p, c, e, output.m_Overshoot);
         if (e > 1.0f)
         {
@@ -746,7 +747,7 @@ void EvaluateStateMachine(const StateMachineConstant& machine, const StateMachin
         !(running != nullptr && running->m_Atomic))
     {
         TransitionInput transitionInput{ input.m_Values, output.m_Current.m_NormalizedTime,
-                                         output.m_Current.m_PreviousNormalizedTime };
+                                         output.m_Current.m_PreviousNormalizedTime, input.m_DeltaTime < 0.0f };
         const uint32_t runningId = wasInTransition ? memory.m_TransitionId : 0;
         for (int pass = 0; pass < 2 && !fired; ++pass)
         {

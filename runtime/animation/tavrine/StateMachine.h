@@ -295,6 +295,9 @@ struct TransitionInput
     const ValueArray* m_Values = nullptr;
     float m_CurrentTime = 0.0f;
     float m_PreviousTime = 0.0f;
+    // The step played backwards (a negative delta time). Its direction is not
+    // the times' order: a long forward step across the fold ends lower.
+    bool m_Backward = false;
 };
 
 struct TransitionOutput

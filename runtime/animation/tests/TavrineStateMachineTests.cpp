@@ -208,6 +208,7 @@ TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
         TransitionInput input;
         input.m_PreviousTime = c.start;
         input.m_CurrentTime = c.start + c.step;
+        input.m_Backward = c.step < 0.0f;
         TransitionOutput output;
         EvaluateTransition(*transition, input, output, nullptr);
         const std::string at = "from " + std::to_string(c.start) + " by " + std::to_string(c.step) + " over " +
@@ -235,6 +236,32 @@ TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
     RunRows(m, "backwards", {{-0.04f, 0, 0, 0, 1, 0.3f, 0.3f}, {-0.04f, 0, 0, 0, 1, 0.5f, 0.5f},
                              {-0.04f, 0, 0, 0, 1, 0.7f, 0.7f}, {-0.04f, 0, 0, 0, 1, 0.9f, 0.9f},
                              {-0.04f, 0, 0, 1, kNone, 0, 1}});
+}
+
+// A forward step of more than a cycle that carries the time past the fold
+// (where a long-playing state's time starts over near 1 to keep its
+// precision) ends below where it began; it is still a forward step: an exit
+// time above 1 that lay far behind stays unfired, and one of each cycle fires
+// with the overshoot past its last crossing.
+TEST(TavrineStateMachine, AForwardStepAcrossTheFoldIsNoBackwardStep)
+{
+    for (const float exit : {2.5f, 0.9f})
+    {
+        const std::string name = "exit time " + std::to_string(exit);
+        Machine m;
+        m.AddState(1.0f);
+        m.AddState(1.0f);
+        m.From(0, {m.Transition(1, {m.Exit(exit)}, 0.5f)});
+        m.Build();
+        m.memory->m_CurrentStatePreviousTime = 65535.5f;
+        m.memory->m_CurrentStateDuration = 1.0f;
+        if (exit > 1.0f)
+            RunRows(m, name.c_str(), {{1.5f, 0, 0, 0, kNone, 0, 0}});
+        else
+            RunRows(m, name.c_str(), {{1.5f, 0, 0, 0, 1, 0.2f, 0.2f}});
+        EXPECT_LT(m.output->m_Current.m_NormalizedTime, m.output->m_Current.m_PreviousNormalizedTime)
+            << name << ": the step folded";
+    }
 }
 
 // A running transition played against the way it began winds back to its
