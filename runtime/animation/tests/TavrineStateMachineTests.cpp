@@ -195,6 +195,9 @@ TEST(TavrineStateMachine, ExitTimesCrossedOnStepsOfEitherSign)
         {2.3f, -0.1f, 0.9f, false, 0.0f},   // within a later cycle, short of it
         {0.5f, -1.5f, 0.9f, true, 0.9f},    // more than a cycle: the last crossing, -0.1
         {0.05f, -0.1f, 0.0f, true, 0.05f},  // an exit time of 0, back over the cycle's start
+        {1.05f, -0.1f, 1.0f, true, 0.05f},  // an exit time of 1, back over the cycle's end
+        {1.0f, -0.05f, 1.0f, false, 0.0f},  // from an exit time of 1: crossed before
+        {5.0f, -4.0f, 2.5f, true, 1.5f},    // above 1, crossed by a step of cycles
         {2.6f, -0.2f, 2.5f, true, 0.1f},    // above 1: crossed as it stands
         {3.6f, -0.2f, 2.5f, false, 0.0f},   // above 1: never its cycles
         {0.6f, -0.2f, 2.5f, false, 0.0f},
