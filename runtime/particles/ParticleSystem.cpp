@@ -585,16 +585,20 @@ void ParticleSystem::WaitForUpdateJobs()
 
 void ParticleSystem::SendCollisionMessagesOfActiveSystems()
 {
-    // Receivers may start, stop or destroy systems (this one too): the systems
-    // are taken by ID first and each looked up again before its turn.
+    // Receivers may start, stop, switch off or destroy systems (this one too):
+    // the systems are taken by ID first and each looked up and checked again
+    // at its turn.
+    const auto sends = [](ParticleSystem& system) {
+        return system.GameObjectActive() && system.m_Simulation.collision.collisionMessages;
+    };
     std::vector<int> senders;
     for (ParticleSystem* system : s_Active)
-        if (system->GameObjectActive() && system->m_Simulation.collision.collisionMessages)
+        if (sends(*system))
             senders.push_back(system->GetInstanceID());
     for (int id : senders)
     {
         ParticleSystem* system = dynamic_cast<ParticleSystem*>(Object::InstanceIDToObjectNoLock(id));
-        if (system == nullptr || system->GetGameObjectPtr() == nullptr)
+        if (system == nullptr || !sends(*system))
             continue;
         CollisionEventStore& events = system->m_Simulation.buffer.collisionEvents;
         events.Flip();

@@ -189,3 +189,32 @@ TEST_F(ParticleCollisionMessageTest, DestroyingAndReenteringReceiversAreSurvived
     ASSERT_EQ(Errors().size(), 2u);
     EXPECT_NE(Errors()[0].find("refused"), std::string::npos) << Errors()[0];
 }
+
+// Each system's turn comes with its own check: one whose game object a
+// receiver of an earlier system deactivated, or whose collision messages it
+// turned off, sends nothing that frame and keeps its events unread.
+TEST_F(ParticleCollisionMessageTest, ASystemSwitchedOffByAnEarlierReceiverSendsNothing)
+{
+    for (const bool deactivate : {true, false})
+    {
+        SCOPED_TRACE(deactivate ? "game object deactivated" : "collision messages off");
+        Heard().clear();
+        ParticleSystem* first = NewSpray();
+        ParticleSystem* second = NewSpray();
+        second->GetGameObject().SetObjectName("later spray");
+        Strike(*first, NewOwner("wall"));
+        Strike(*second, NewOwner("rock"));
+        OnHeard() = [&](TestListener&) {
+            if (deactivate)
+                second->GetGameObject().SetActive(false);
+            else
+                second->GetSimulation().collision.collisionMessages = false;
+        };
+        ParticleSystem::FinishUpdateAll();
+        OnHeard() = nullptr;
+        EXPECT_EQ(Heard(), (std::vector<std::string>{"spray <- wall", "wall <- spray"}));
+        EXPECT_EQ(second->GetSimulation().buffer.collisionEvents.ReadableCount(), 0u);
+        DestroyObjectWithChecks(&first->GetGameObject(), 0);
+        DestroyObjectWithChecks(&second->GetGameObject(), 0);
+    }
+}
