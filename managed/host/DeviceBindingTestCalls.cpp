@@ -199,15 +199,22 @@ bool UseOfflineAudio(bool on)
 
 // A kit that mixes on its own thread at the output's pace (no sound), whose
 // stream thread reads ahead of the mix, as on a device. Any kit there before
-// goes first; off leaves none.
+// goes first; off leaves none and puts back the output chosen before.
 bool UseRealTimeAudio(bool on)
 {
+    static qaudio::OutputType outputBefore = qaudio::OUTPUTTYPE_AUTODETECT;
+    static bool realTime = false;
     StopAudio();
     if (!on)
     {
-        AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
+        if (realTime)
+            AudioManager::SetKitOutput(outputBefore);
+        realTime = false;
         return false;
     }
+    if (!realTime)
+        outputBefore = AudioManager::GetKitOutput();
+    realTime = true;
     return StartAudio(qaudio::OUTPUTTYPE_NOSOUND);
 }
 
