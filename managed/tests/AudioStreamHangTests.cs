@@ -29,9 +29,13 @@ namespace QortaEngine.Tests
         public void AnIdleShortStreamIsDestroyedAtOnce()
         {
             int reads = 0;
-            AudioClip clip = AudioClip.Create("idle stream", 100, 1, 44100, false, true,
-                                              data => Interlocked.Increment(ref reads));
-            Assert.IsTrue(HangDeadline.WaitFor(() => Volatile.Read(ref reads) >= 8), "the stream thread reads ahead: " + reads);
+            var eightPasses = new ManualResetEvent(false);
+            AudioClip clip = AudioClip.Create("idle stream", 100, 1, 44100, false, true, data =>
+            {
+                if (Interlocked.Increment(ref reads) == 8)
+                    eightPasses.Set();
+            });
+            Assert.IsTrue(eightPasses.WaitOne(10000), "the stream thread reads ahead: " + Volatile.Read(ref reads));
             using (new HangDeadline("destroying an idle short streamed clip"))
                 Object.DestroyImmediateDefault(clip);
         }

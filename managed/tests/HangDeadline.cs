@@ -24,19 +24,5 @@ namespace QortaEngine.Tests
         }
 
         public void Dispose() { m_Done.Set(); }
-
-        // Waits for a condition another thread makes true, failing the case
-        // (not ending the host) when it never comes.
-        public static bool WaitFor(Func<bool> condition, int seconds = 10)
-        {
-            DateTime end = DateTime.UtcNow.AddSeconds(seconds);
-            while (!condition())
-            {
-                if (DateTime.UtcNow > end)
-                    return false;
-                Thread.Sleep(1);
-            }
-            return true;
-        }
     }
 }

@@ -1,7 +1,10 @@
 // Sounds read through the caller: file callbacks (a stream that has nothing
 // yet plays silence and asks again, end of file ends it, a refused seek is
-// the seek's answer) and user sounds filled by the read callback.
+// the seek's answer) and user sounds filled by the read callback; a short
+// stream nobody pulls is no work once its list of pass ends is full.
 #include "platform/audio/tests/SoundTestSupport.h"
+
+#include "platform/audio/KitSound.h"
 
 #include "tools/writers/WavWriter.h"
 
@@ -259,4 +262,35 @@ TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
         }
         sound->release();
     }
+}
+
+// A short looping stream nobody pulls: each pass ends in the ring until the
+// list of pass ends is full, and from then on a step is no work (the stream
+// thread then waits for the mixer instead of spinning a core).
+TEST(SoundUserCallbacks, AnUnreadShortStreamIsNoWorkOnceItsPassEndsAreFull)
+{
+    OfflineSystem kit;
+    RampSource ramp;
+    CreateSoundExInfo info = soundtest::ExInfo(100 * 4);
+    info.numchannels = 1;
+    info.defaultfrequency = 11025;
+    info.format = SOUND_FORMAT_PCMFLOAT;
+    info.pcmreadcallback = &RampRead;
+    info.pcmsetposcallback = &RampSetPosition;
+    info.userdata = &ramp;
+    Sound* sound = nullptr;
+    ASSERT_EQ(OK, kit.system->createSound(nullptr, MODE_CREATESTREAM | MODE_OPENUSER, &info, &sound));
+    // Offline, nothing steps the stream but this test.
+    detail::KitSound* stream = static_cast<detail::KitSound*>(soundtest::Core(sound));
+    int steps = 0;
+    while (steps < 100 && stream->StreamStep())
+        ++steps;
+    EXPECT_EQ(8, steps) << "one step a pass, until eight pass ends wait for the mixer";
+    EXPECT_FALSE(stream->StreamStep());
+    // Once the mixer reads a pass, there is room again.
+    std::vector<float> block(256);
+    detail::PullStatus status;
+    EXPECT_EQ(100u, soundtest::Core(sound)->pull(0, block.data(), 256, &status));
+    EXPECT_TRUE(stream->StreamStep());
+    sound->release();
 }
