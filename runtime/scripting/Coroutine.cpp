@@ -556,20 +556,17 @@ void CoroutineContinue(Object* owner, void* record)
     CoroutineStep(coroutine);
 }
 
-namespace
+void CoroutineRelease(void* record)
 {
-// Drops one count; at the last, lets the record go and answers its waiter,
-// whose wait that was (null otherwise).
-Coroutine* ReleaseCoroutineOnce(Coroutine* coroutine)
-{
+    Coroutine* coroutine = static_cast<Coroutine*>(record);
     if (--coroutine->refCount > 0)
-        return nullptr;
+        return;
     coroutine->isDone = 1;
-    Coroutine* waiter = coroutine->waiter;
-    if (waiter != nullptr)
+    if (Coroutine* waiter = coroutine->waiter)
     {
         coroutine->waiter = nullptr;
         waiter->waitingFor = nullptr;
+        CoroutineRelease(waiter);
     }
     if (Coroutine* other = coroutine->waitingFor)
     {
@@ -593,16 +590,6 @@ Coroutine* ReleaseCoroutineOnce(Coroutine* coroutine)
     coroutine->enumerator = nullptr;
     if (coroutine->ownedByScript == 0)
         DeleteRecord(coroutine);
-    return waiter;
-}
-} // namespace
-
-void CoroutineRelease(void* record)
-{
-    // The last release of a record releases its waiter's wait: a loop, not a
-    // recursion, so a long chain of waiters cannot overflow the stack.
-    for (Coroutine* coroutine = static_cast<Coroutine*>(record); coroutine != nullptr;)
-        coroutine = ReleaseCoroutineOnce(coroutine);
 }
 
 void StopCoroutineByName(MonoBehaviour& behaviour, const char* name)
