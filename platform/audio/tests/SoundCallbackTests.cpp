@@ -220,6 +220,19 @@ Result RampSetPosition(Sound* sound, int, unsigned int position, TimeUnit)
     ramp->next = position * 2; // stereo
     return OK;
 }
+
+// A user sound of float frames at 11025 Hz served by the ramp.
+CreateSoundExInfo RampInfo(RampSource& ramp, int channels, unsigned int frames)
+{
+    CreateSoundExInfo info = soundtest::ExInfo(unsigned(channels) * frames * 4);
+    info.numchannels = channels;
+    info.defaultfrequency = 11025;
+    info.format = SOUND_FORMAT_PCMFLOAT;
+    info.pcmreadcallback = &RampRead;
+    info.pcmsetposcallback = &RampSetPosition;
+    info.userdata = &ramp;
+    return info;
+}
 } // namespace
 
 TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
@@ -229,13 +242,7 @@ TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
     {
         SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
         RampSource ramp;
-        CreateSoundExInfo info = soundtest::ExInfo(2 * 1000 * 4);
-        info.numchannels = 2;
-        info.defaultfrequency = 11025;
-        info.format = SOUND_FORMAT_PCMFLOAT;
-        info.pcmreadcallback = &RampRead;
-        info.pcmsetposcallback = &RampSetPosition;
-        info.userdata = &ramp;
+        CreateSoundExInfo info = RampInfo(ramp, 2, 1000);
         info.decodebuffersize = 300;
         Sound* sound = nullptr;
         ASSERT_EQ(OK, kit.system->createSound(nullptr, mode | MODE_OPENUSER, &info, &sound));
@@ -271,13 +278,7 @@ TEST(SoundUserCallbacks, AnUnreadShortStreamIsNoWorkOnceItsPassEndsAreFull)
 {
     OfflineSystem kit;
     RampSource ramp;
-    CreateSoundExInfo info = soundtest::ExInfo(100 * 4);
-    info.numchannels = 1;
-    info.defaultfrequency = 11025;
-    info.format = SOUND_FORMAT_PCMFLOAT;
-    info.pcmreadcallback = &RampRead;
-    info.pcmsetposcallback = &RampSetPosition;
-    info.userdata = &ramp;
+    CreateSoundExInfo info = RampInfo(ramp, 1, 100);
     Sound* sound = nullptr;
     ASSERT_EQ(OK, kit.system->createSound(nullptr, MODE_CREATESTREAM | MODE_OPENUSER, &info, &sound));
     // Offline, nothing steps the stream but this test.
