@@ -295,3 +295,45 @@ TEST(SoundUserCallbacks, AnUnreadShortStreamIsNoWorkOnceItsPassEndsAreFull)
     EXPECT_TRUE(stream->StreamStep());
     sound->release();
 }
+
+namespace
+{
+// Writes the first 100 samples of its first read and leaves the rest of
+// every read as it was given, as the engine's script reader does when the
+// script throws.
+Result FirstSamplesOnly(Sound* sound, void* data, unsigned int length)
+{
+    void* user = nullptr;
+    sound->getUserData(&user);
+    int& reads = *static_cast<int*>(user);
+    if (reads++ == 0)
+        std::fill_n(static_cast<float*>(data), std::min(length / 4, 100u), 0.5f);
+    return OK;
+}
+} // namespace
+
+// What a read callback leaves unwritten is silence, never what the kit's
+// buffer held before (an earlier read's frames, or memory never written).
+TEST(SoundUserCallbacks, WhatTheReadCallbackLeavesUnwrittenIsSilence)
+{
+    OfflineSystem kit;
+    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+    {
+        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+        int reads = 0;
+        CreateSoundExInfo info = soundtest::ExInfo(1000 * 4);
+        info.numchannels = 1;
+        info.defaultfrequency = 11025;
+        info.format = SOUND_FORMAT_PCMFLOAT;
+        info.pcmreadcallback = &FirstSamplesOnly;
+        info.userdata = &reads;
+        info.decodebuffersize = 256;
+        Sound* sound = nullptr;
+        ASSERT_EQ(OK, kit.system->createSound(nullptr, mode | MODE_OPENUSER, &info, &sound));
+        const std::vector<float> heard = soundtest::PullAll(sound, 100000, 128);
+        ASSERT_EQ(1000u, heard.size());
+        for (size_t i = 0; i < heard.size(); ++i)
+            ASSERT_EQ(i < 100 ? 0.5f : 0.0f, heard[i]) << i;
+        sound->release();
+    }
+}
