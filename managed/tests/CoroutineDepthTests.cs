@@ -58,5 +58,44 @@ namespace QortaEngine.Tests
             Assert.AreEqual(depth + 1, m_Script.started);
             Assert.AreEqual(depth + 1, m_Script.finished);
         }
+
+        // Stopped while links wait for the next frame, a deep chain ends
+        // there: no link runs again, nothing is logged, and the behaviour
+        // runs a new chain to its end.
+        [TestCase("stop all")]
+        [TestCase("deactivate")]
+        public void ADeepChainStoppedWhileLinksWaitForTheNextFrameEndsThere(string how)
+        {
+            var logged = new System.Collections.Generic.List<string>();
+            Application.RegisterLogCallback((message, stack, type) => logged.Add(type + ": " + message));
+            try
+            {
+                m_Script.RunCoroutine(m_Script.Nest(3000));
+                TestEngine.Frames(3);
+                int started = m_Script.started;
+                Assert.Greater(started, 200, "links started in place, then on later frames");
+                Assert.Less(started, 3001, "some links still wait for a frame");
+                if (how == "stop all")
+                    m_Script.StopAllCoroutines();
+                else
+                    m_Script.gameObject.SetActive(false);
+                TestEngine.Frames(3);
+                Assert.AreEqual(started, m_Script.started, how);
+                Assert.AreEqual(0, m_Script.finished, how);
+                CollectionAssert.IsEmpty(logged, how);
+
+                m_Script.gameObject.SetActive(true);
+                m_Script.started = m_Script.finished = 0;
+                m_Script.RunCoroutine(m_Script.Nest(500));
+                for (int frame = 0; frame < 100 && m_Script.finished <= 500; ++frame)
+                    TestEngine.Frames(1);
+                Assert.AreEqual(501, m_Script.finished, how);
+                CollectionAssert.IsEmpty(logged, how);
+            }
+            finally
+            {
+                Application.RegisterLogCallback(null);
+            }
+        }
     }
 }
