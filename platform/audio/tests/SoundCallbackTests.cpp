@@ -221,26 +221,42 @@ Result RampSetPosition(Sound* sound, int, unsigned int position, TimeUnit)
     return OK;
 }
 
-// A user sound of float frames at 11025 Hz served by the ramp.
-CreateSoundExInfo RampInfo(RampSource& ramp, int channels, unsigned int frames)
+// A user sound of float frames at 11025 Hz served by the read callback.
+CreateSoundExInfo UserInfo(int channels, unsigned int frames, SoundPCMReadCallback read, void* user)
 {
     CreateSoundExInfo info = soundtest::ExInfo(unsigned(channels) * frames * 4);
     info.numchannels = channels;
     info.defaultfrequency = 11025;
     info.format = SOUND_FORMAT_PCMFLOAT;
-    info.pcmreadcallback = &RampRead;
-    info.pcmsetposcallback = &RampSetPosition;
-    info.userdata = &ramp;
+    info.pcmreadcallback = read;
+    info.userdata = user;
     return info;
+}
+
+// A user sound served by the ramp.
+CreateSoundExInfo RampInfo(RampSource& ramp, int channels, unsigned int frames)
+{
+    CreateSoundExInfo info = UserInfo(channels, frames, &RampRead, &ramp);
+    info.pcmsetposcallback = &RampSetPosition;
+    return info;
+}
+
+// Runs a user-sound check for a sample and for a stream alike.
+template<class Check>
+void ForSampleAndStream(Check check)
+{
+    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+    {
+        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+        check(mode);
+    }
 }
 } // namespace
 
 TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
 {
     OfflineSystem kit;
-    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
-    {
-        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+    ForSampleAndStream([&](Mode mode) {
         RampSource ramp;
         CreateSoundExInfo info = RampInfo(ramp, 2, 1000);
         info.decodebuffersize = 300;
@@ -268,7 +284,7 @@ TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
             EXPECT_NE(ramp.positions.end(), std::find(ramp.positions.begin(), ramp.positions.end(), 600u));
         }
         sound->release();
-    }
+    });
 }
 
 // A short looping stream nobody pulls: each pass ends in the ring until the
@@ -317,16 +333,9 @@ Result FirstSamplesOnly(Sound* sound, void* data, unsigned int length)
 TEST(SoundUserCallbacks, WhatTheReadCallbackLeavesUnwrittenIsSilence)
 {
     OfflineSystem kit;
-    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
-    {
-        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+    ForSampleAndStream([&](Mode mode) {
         int reads = 0;
-        CreateSoundExInfo info = soundtest::ExInfo(1000 * 4);
-        info.numchannels = 1;
-        info.defaultfrequency = 11025;
-        info.format = SOUND_FORMAT_PCMFLOAT;
-        info.pcmreadcallback = &FirstSamplesOnly;
-        info.userdata = &reads;
+        CreateSoundExInfo info = UserInfo(1, 1000, &FirstSamplesOnly, &reads);
         info.decodebuffersize = 256;
         Sound* sound = nullptr;
         ASSERT_EQ(OK, kit.system->createSound(nullptr, mode | MODE_OPENUSER, &info, &sound));
@@ -335,5 +344,5 @@ TEST(SoundUserCallbacks, WhatTheReadCallbackLeavesUnwrittenIsSilence)
         for (size_t i = 0; i < heard.size(); ++i)
             ASSERT_EQ(i < 100 ? 0.5f : 0.0f, heard[i]) << i;
         sound->release();
-    }
+    });
 }
