@@ -24,6 +24,19 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Coroutines that wait for one another in a line, each started on its
+    // own (not nested), so a line of any length is made in one frame.
+    public class LineOfWaiters : MonoBehaviour
+    {
+        public int resumed;
+        public IEnumerator Forever() { yield return new WaitForSeconds(1e9f); }
+        public IEnumerator WaitFor(Coroutine other)
+        {
+            yield return other;
+            ++resumed;
+        }
+    }
+
     public class CoroutineDepthTests
     {
         NestingCoroutines m_Script;
@@ -57,6 +70,29 @@ namespace QortaEngine.Tests
                 TestEngine.Frames(1);
             Assert.AreEqual(depth + 1, m_Script.started);
             Assert.AreEqual(depth + 1, m_Script.finished);
+        }
+
+        // Stopping the first of half a million coroutines that each wait for
+        // the one before ends all of them (a waiter whose coroutine is stopped
+        // is not resumed) in a loop, not a recursion that overflows the stack.
+        [Test]
+        public void StoppingTheFirstOfAVeryLongLineOfWaitersEndsThemAll()
+        {
+            LineOfWaiters line = TestEngine.AddScript<LineOfWaiters>("line");
+            try
+            {
+                Coroutine first = line.RunCoroutine(line.Forever());
+                Coroutine last = first;
+                for (int i = 0; i < 500000; ++i)
+                    last = line.RunCoroutine(line.WaitFor(last));
+                line.StopCoroutineByHandle(first);
+                TestEngine.Frames(2);
+                Assert.AreEqual(0, line.resumed);
+            }
+            finally
+            {
+                Object.DestroyImmediateDefault(line);
+            }
         }
 
         // Stopped while links wait for the next frame, a deep chain ends

@@ -556,17 +556,20 @@ void CoroutineContinue(Object* owner, void* record)
     CoroutineStep(coroutine);
 }
 
-void CoroutineRelease(void* record)
+namespace
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(record);
+// Drops one count; at the last, lets the record go and answers its waiter,
+// whose wait that was (null otherwise).
+Coroutine* ReleaseCoroutineOnce(Coroutine* coroutine)
+{
     if (--coroutine->refCount > 0)
-        return;
+        return nullptr;
     coroutine->isDone = 1;
-    if (Coroutine* waiter = coroutine->waiter)
+    Coroutine* waiter = coroutine->waiter;
+    if (waiter != nullptr)
     {
         coroutine->waiter = nullptr;
         waiter->waitingFor = nullptr;
-        CoroutineRelease(waiter);
     }
     if (Coroutine* other = coroutine->waitingFor)
     {
@@ -590,6 +593,16 @@ void CoroutineRelease(void* record)
     coroutine->enumerator = nullptr;
     if (coroutine->ownedByScript == 0)
         DeleteRecord(coroutine);
+    return waiter;
+}
+} // namespace
+
+void CoroutineRelease(void* record)
+{
+    // The last release of a record releases its waiter's wait: a loop, not a
+    // recursion, so a long chain of waiters cannot overflow the stack.
+    for (Coroutine* coroutine = static_cast<Coroutine*>(record); coroutine != nullptr;)
+        coroutine = ReleaseCoroutineOnce(coroutine);
 }
 
 void StopCoroutineByName(MonoBehaviour& behaviour, const char* name)
