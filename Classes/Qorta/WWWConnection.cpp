@@ -184,8 +184,7 @@ DeviceURLRequest QortaWWWRequestDefaultProvider::AllocRequestForHTTPMethod(const
     DeviceURLRequest request;
     request.method = method;
     request.url = url;
-    for (const auto& field : headers)
-        request.SetHeaderField(field.first, field.second);
+    request.SetHeaderFields(headers);
     return request;
 }
 

@@ -162,26 +162,60 @@ MonoArray* TextureTexelWords(MonoObject* texture, int* width, int* height)
 
 // An audio manager whose kit renders nowhere (on), or none (off); true when
 // the kit runs after the call.
-bool UseOfflineAudio(bool on)
+// The audio manager over a kit with the given output, made when there is
+// none; false when its kit did not start.
+bool StartAudio(qaudio::OutputType output)
 {
     AudioManager* manager = AudioManagerPointer();
-    if (!on)
-    {
-        if (manager != nullptr)
-        {
-            SetGlobalManagerSlot(kAudioManagerSlot, nullptr);
-            Object::DestroyByInstanceID(manager->GetInstanceID());
-        }
-        return false;
-    }
     if (manager == nullptr)
     {
-        AudioManager::SetKitOutput(qaudio::OUTPUTTYPE_NOSOUND_NRT);
+        AudioManager::SetKitOutput(output);
         manager = static_cast<AudioManager*>(Object::CreateByClassID(kClassAudioManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetGlobalManagerSlot(kAudioManagerSlot, manager);
         manager->AwakeAfterLoad(kDidLoadFromDisk);
     }
     return manager->IsKitStarted();
+}
+
+void StopAudio()
+{
+    AudioManager* manager = AudioManagerPointer();
+    if (manager != nullptr)
+    {
+        SetGlobalManagerSlot(kAudioManagerSlot, nullptr);
+        Object::DestroyByInstanceID(manager->GetInstanceID());
+    }
+}
+
+bool UseOfflineAudio(bool on)
+{
+    if (!on)
+    {
+        StopAudio();
+        return false;
+    }
+    return StartAudio(qaudio::OUTPUTTYPE_NOSOUND_NRT);
+}
+
+// A kit that mixes on its own thread at the output's pace (no sound), whose
+// stream thread reads ahead of the mix, as on a device. Any kit there before
+// goes first; off leaves none and puts back the output chosen before.
+bool UseRealTimeAudio(bool on)
+{
+    static qaudio::OutputType outputBefore = qaudio::OUTPUTTYPE_AUTODETECT;
+    static bool realTime = false;
+    StopAudio();
+    if (!on)
+    {
+        if (realTime)
+            AudioManager::SetKitOutput(outputBefore);
+        realTime = false;
+        return false;
+    }
+    if (!realTime)
+        outputBefore = AudioManager::GetKitOutput();
+    realTime = true;
+    return StartAudio(qaudio::OUTPUTTYPE_NOSOUND);
 }
 
 // Record devices for the microphone tests: `count` devices named "Mic"
@@ -348,6 +382,7 @@ const DeviceTestCall kDeviceTestCalls[] = {
     {"QortaEngine.Tests.DeviceTestCalls::EncodeTestOgg", (const void*)EncodeTestOgg},
     {"QortaEngine.Tests.DeviceTestCalls::TextureTexelWords", (const void*)TextureTexelWords},
     {"QortaEngine.Tests.DeviceTestCalls::UseOfflineAudio", (const void*)UseOfflineAudio},
+    {"QortaEngine.Tests.DeviceTestCalls::UseRealTimeAudio", (const void*)UseRealTimeAudio},
     {"QortaEngine.Tests.DeviceTestCalls::VibrationCount", (const void*)VibrationCount},
     {"QortaEngine.Tests.MicrophoneTestCalls::UseTestMicrophones", (const void*)UseTestMicrophones},
     {"QortaEngine.Tests.MicrophoneTestCalls::RenderAudio", (const void*)RenderAudio},

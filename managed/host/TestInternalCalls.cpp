@@ -68,6 +68,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -847,6 +848,17 @@ MonoObject* WrapNewOperation(void** operation)
     return WrapAsyncOperation(created);
 }
 
+// Ends the host at once, naming the call that never returned: a test whose
+// main thread hangs in the engine cannot fail by itself, and an orderly exit
+// would wait for that thread.
+void EndHostForHang(MonoString* message)
+{
+    const EngineString text = "Hang: " + ScriptStringToUTF8String(message) + "\n";
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    (void)written;
+    _exit(3);
+}
+
 // Logs from a new thread and waits for it.
 void LogFromWorker(MonoString* message)
 {
@@ -1003,6 +1015,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::ResetTouches", (const void*)ResetTouches},
     {"QortaEngine.Tests.TestEngine::WrapNewOperation", (const void*)WrapNewOperation},
     {"QortaEngine.Tests.TestEngine::LogFromWorker", (const void*)LogFromWorker},
+    {"QortaEngine.Tests.TestEngine::EndHostForHang", (const void*)EndHostForHang},
     {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
     {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
     {"QortaEngine.Tests.TestEngine::AddBuiltinScriptResource", (const void*)AddBuiltinScriptResource},

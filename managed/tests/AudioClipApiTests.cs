@@ -70,6 +70,33 @@ namespace QortaEngine.Tests
             }
         }
 
+        // A script's samples that are not finite are kept as silence, from
+        // SetData and from a reader alike: one would poison the whole mix.
+        [Test]
+        public void SamplesThatAreNotFiniteAreKeptAsSilence()
+        {
+            float[] given = { 0.5f, float.NaN, float.PositiveInfinity, float.NegativeInfinity, -0.25f };
+            float[] kept = { 0.5f, 0f, 0f, 0f, -0.25f };
+            AudioClip set = AudioClip.Create("set", given.Length, 1, 44100, false, false);
+            AudioClip read = AudioClip.Create("read", given.Length, 1, 44100, false, false,
+                                              data => Array.Copy(given, data, Math.Min(given.Length, data.Length)));
+            try
+            {
+                Assert.IsTrue(set.SetData(given, 0));
+                foreach (AudioClip clip in new[] { set, read })
+                {
+                    float[] samples = new float[given.Length];
+                    Assert.IsTrue(clip.GetData(samples, 0));
+                    CollectionAssert.AreEqual(kept, samples, clip.name);
+                }
+            }
+            finally
+            {
+                Object.DestroyImmediateDefault(set);
+                Object.DestroyImmediateDefault(read);
+            }
+        }
+
         // A channel count past 16 bits wraps to none in the engine's clip: a
         // read says so instead of dividing by zero.
         [Test]
@@ -100,8 +127,9 @@ namespace QortaEngine.Tests
 
         // Sizes the clip cannot take (past the kit's 32-bit byte count, or
         // channel counts that narrow to none or below) are refused at
-        // creation with a message naming them; a streamed clip's samples are
-        // refused as a failure, not a success.
+        // creation with a message naming them, and sizes the kit refuses with
+        // the kit's reason; a streamed clip's samples are refused as a
+        // failure, not a success.
         [Test]
         public void UnmakeableClipsAreReportedAndStreamedSamplesRefused()
         {
@@ -122,6 +150,21 @@ namespace QortaEngine.Tests
                     CollectionAssert.AreEqual(
                         new[] { "Cannot create the AudioClip unmade: " + c[2] + " channel(s) of " + c[0] + " sample(s)" },
                         errors, c[0] + " x " + c[1]);
+                }
+                // Sizes the kit itself refuses: more than a sample may take,
+                // more channels than it mixes. The clip holds no samples.
+                var refusedByKit = new[] {
+                    new { frames = 1000000000, channels = 1, reason = "Not enough memory." },
+                    new { frames = 8, channels = 1000, reason = "A parameter is not valid." },
+                };
+                foreach (var c in refusedByKit)
+                {
+                    errors.Clear();
+                    AudioClip clip = AudioClip.Create("unmade", c.frames, c.channels, 44100, false, false);
+                    made.Add(clip);
+                    CollectionAssert.AreEqual(new[] { "Cannot create the AudioClip unmade: " + c.reason }, errors,
+                                              c.frames + " x " + c.channels);
+                    Assert.AreEqual(0, clip.samples, c.frames + " x " + c.channels);
                 }
                 AudioClip streamed = AudioClip.Create("streamed", 8, 2, 44100, false, true);
                 made.Add(streamed);

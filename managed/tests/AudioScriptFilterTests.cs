@@ -1,7 +1,7 @@
 // A script's OnAudioFilterRead on a playing source over an offline kit: it
 // gets the mixer's blocks (whole stereo blocks of interleaved floats) and
-// what it writes is heard; one that throws is logged and leaves the block as
-// it came; a disabled one is passed by.
+// what it writes is heard (what is not finite as silence); one that throws is
+// logged and leaves the block as it came; a disabled one is passed by.
 using System;
 using System.Collections.Generic;
 using NUnit.Framework;
@@ -33,6 +33,19 @@ namespace QortaEngine.Tests
             for (int i = 0; i < data.Length; ++i)
                 data[i] = 0f;
             throw new InvalidOperationException("the filter gave up");
+        }
+    }
+
+    // Writes samples that are not numbers, or infinite, among the block's.
+    public class PoisoningAudioFilter : MonoBehaviour
+    {
+        public float poison;
+        public int blocks;
+        void OnAudioFilterRead(float[] data, int channelCount)
+        {
+            ++blocks;
+            for (int i = 0; i < data.Length; i += 64)
+                data[i] = poison;
         }
     }
 
@@ -119,6 +132,27 @@ namespace QortaEngine.Tests
             finally
             {
                 Application.RegisterLogCallback(null);
+            }
+        }
+
+        // What a script's filter writes that is not finite is heard as
+        // silence: the rest of the block, and the mix, keep their samples.
+        [Test]
+        public void SamplesAFilterWritesThatAreNotFiniteAreSilence()
+        {
+            AudioListener.GetSpectrumData(256, 0, 0); // the kit keeps the latest samples from the first ask on
+            float plain = MixedPeak();
+            PoisoningAudioFilter filter = m_Source.gameObject.AddComponent<PoisoningAudioFilter>();
+            foreach (float poison in new[] { float.NaN, float.PositiveInfinity, float.NegativeInfinity })
+            {
+                filter.poison = poison;
+                float peak = MixedPeak();
+                Assert.Greater(filter.blocks, 0);
+                float[] mixed = AudioListener.GetOutputData(1024, 0);
+                Assert.IsTrue(Array.TrueForAll(mixed, s => !float.IsNaN(s) && !float.IsInfinity(s)), "mix, " + poison);
+                Assert.IsTrue(Array.TrueForAll(AudioListener.GetSpectrumData(256, 0, 0), s => !float.IsNaN(s) && !float.IsInfinity(s)),
+                              "spectrum, " + poison);
+                Assert.AreEqual(plain, peak, plain * 0.03f, "the tone is still heard, " + poison);
             }
         }
     }

@@ -60,6 +60,8 @@ namespace QortaEngine.Tests
         // A managed handle over a new test operation; operation is the native one.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation WrapNewOperation(out IntPtr operation);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void LogFromWorker(string message);
+        // Ends the host at once with exit status 3, the message on the error stream.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EndHostForHang(string message);
         // The display manager's update with these screens connected; screen h
         // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);

@@ -19,6 +19,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] EncodeTestPng(int width, int height, byte[] rgbaTopFirst);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern byte[] EncodeTestOgg();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseOfflineAudio(bool on);
+        // A kit mixing in real time (no sound), its stream thread reading ahead; off leaves no kit.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool UseRealTimeAudio(bool on);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int VibrationCount();
         // True when the engine's handler returned on a native worker thread.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool CallUnhandledExceptionHandlerOnWorker();

@@ -68,6 +68,7 @@ namespace QortaEngine.Tests
 
         [TestCase(new[] { "A", "1", "B" }, "1", TestName = "an unpaired last name is not sent")]
         [TestCase(new[] { "A", "1", "A", "2" }, "2", TestName = "a repeated name is sent once with its last value")]
+        [TestCase(new[] { "A", "1", "a", "2" }, "2", TestName = "names are compared without case")]
         public void TheServerSeesTheFlatHeaderArrayPaired(string[] flat, string valueOfA)
         {
             WWW www = (WWW)FormatterServices.GetUninitializedObject(typeof(WWW));
@@ -82,6 +83,24 @@ namespace QortaEngine.Tests
                 CollectionAssert.AreEqual(new[] { valueOfA }, HeaderValues(seen[0], "A"), seen[0]);
                 CollectionAssert.IsEmpty(HeaderValues(seen[0], "B"), seen[0]);
             }
+        }
+
+        // A script's flood of header fields is set in time linear in their
+        // number: 100,000 of them once stalled the main thread for many
+        // seconds. The peer refuses so many; the request ends all the same.
+        [Test]
+        public void AFloodOfHeaderFieldsIsSetWithoutStallingTheFrame()
+        {
+            const int fields = 100000;
+            var headers = new Dictionary<string, string>(fields);
+            for (int i = 0; i < fields; ++i)
+                headers["X-Field-" + i] = "v";
+            WWW www;
+            using (new HangDeadline("starting a WWW with " + fields + " header fields"))
+                www = new WWW(TestEngine.PeerUrl("/seen"), null, headers);
+            using (new HangDeadline("finishing a WWW with " + fields + " header fields", 30))
+            using (Finished(www))
+                Assert.IsNotNull(www.error, "the peer refuses so many fields");
         }
 
         // Posted forms as the peer's own parsers read them back (JSON, non-ASCII as \u escapes).

@@ -2,6 +2,7 @@
 // as float buffers, played on the device untouched (direct channels).
 #include "platform/audio/AudioKitMemory.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/OutputSampleConversion.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -111,10 +112,7 @@ public:
                 m_ConvertedCapacity = values;
             }
             for (size_t i = 0; i < values; ++i)
-            {
-                float v = frames[i] < -1.0f ? -1.0f : (frames[i] > 1.0f ? 1.0f : frames[i]);
-                m_Converted[i] = static_cast<int16_t>(v * 32767.0f);
-            }
+                m_Converted[i] = ToPcm16Sample(frames[i]);
             alBufferData(buffer, m_Format, m_Converted, static_cast<ALsizei>(values * sizeof(int16_t)), m_Rate);
         }
         alSourceQueueBuffers(m_Source, 1, &buffer);

@@ -2,6 +2,7 @@
 // file writer (16-bit PCM, sizes written when it closes).
 #include "platform/audio/AudioKitMemory.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/OutputSampleConversion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,10 +115,7 @@ public:
             m_Capacity = values;
         }
         for (size_t i = 0; i < values; ++i)
-        {
-            float scaled = std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f;
-            PutU16(m_Samples + i * 2, static_cast<uint16_t>(static_cast<int16_t>(std::lround(scaled))));
-        }
+            PutU16(m_Samples + i * 2, static_cast<uint16_t>(ToPcm16Sample(frames[i])));
         std::fwrite(m_Samples, 2, values, m_File);
         m_DataBytes += static_cast<uint32_t>(values * 2);
         m_Pacer.advance(count);

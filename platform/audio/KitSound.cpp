@@ -316,8 +316,8 @@ bool KitSound::DecodeBlockLocked()
             target = m_SeekTarget;
             m_SeekPending = false;
         }
-        else if (m_DecoderEnded)
-            return false;
+        else if (m_DecoderEnded || m_PassEndCount == kMaxPassEnds)
+            return false; // a full list of pass ends waits, like a full ring, until the mixer reads
         room = m_RingFrames - uint32_t(m_Written - m_Read);
     }
     if (seek)
@@ -360,9 +360,8 @@ bool KitSound::DecodeBlockLocked()
     if (result == ERR_NOTREADY || result == OK)
         return got > 0;
 
-    // The end of a pass (or a failing source, which ends the stream).
-    if (m_PassEndCount == kMaxPassEnds)
-        return true; // more passes than fit in the ring: wait until some are read
+    // The end of a pass (or a failing source, which ends the stream). Only
+    // this thread adds pass ends, so the room checked above is still there.
     bool wrap = result == ERR_FILE_EOF && m_Rewinds && m_PassFrames > 0 && m_Decoder->SeekFrame(0) == OK;
     m_PassEnds[m_PassEndCount++] = PassEnd{m_Written, wrap};
     m_PassFrames = 0;

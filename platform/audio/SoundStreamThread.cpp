@@ -96,8 +96,10 @@ void StreamThreadRemove(KitSound* stream)
 {
     StreamThread& t = Thread();
     std::unique_lock<std::mutex> lock(t.mutex);
-    t.stepped.wait(lock, [&] { return t.busy != stream; });
+    // Out of the list first, so the thread never takes it up again: waiting
+    // for a moment between its steps could wait for ever on a busy thread.
     t.streams.erase(std::remove(t.streams.begin(), t.streams.end(), stream), t.streams.end());
+    t.stepped.wait(lock, [&] { return t.busy != stream; });
     if (!t.streams.empty())
         return;
     // The last stream: the thread leaves its loop and is joined here, unless

@@ -269,9 +269,11 @@ public:
         uint32_t left = m_Format.lengthFrames - m_Position;
         uint32_t n = frameCount < left ? frameCount : left;
         *framesRead = 0;
-        if (n > 0 && !m_ReadCallback)
+        // Silence first: what the callback leaves unwritten (the engine's
+        // reader when its script throws) must not play the buffer's old bytes.
+        if (n > 0)
             std::memset(frames, 0, size_t(n) * FrameBytes());
-        else if (n > 0)
+        if (n > 0 && m_ReadCallback)
         {
             int result = m_ReadCallback(m_Sound, frames, n * FrameBytes());
             if (result != 0)

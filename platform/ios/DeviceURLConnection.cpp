@@ -26,6 +26,7 @@
 #include <sstream>
 #include <strings.h>
 #include <thread>
+#include <unordered_map>
 
 const char* const kDeviceAuthenticationMethodHTTPBasic = "NSURLAuthenticationMethodHTTPBasic";
 const char* const kDeviceAuthenticationMethodHTTPDigest = "NSURLAuthenticationMethodHTTPDigest";
@@ -665,14 +666,24 @@ void Configure(Transfer& transfer)
 
     // The body's length is what goes on the wire; the caller's Content-Length
     // gives way to it. No 100-continue round trip, as the device sends bodies.
-    transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+    // Each line goes on at the list's tail, kept here: curl_slist_append walks
+    // the whole list for every line, which many fields make quadratic.
+    curl_slist* tail = nullptr;
+    const auto appendLine = [&](const char* line) {
+        curl_slist* node = curl_slist_append(nullptr, line);
+        if (node == nullptr)
+            return;
+        (tail != nullptr ? tail->next : transfer.headerList) = node;
+        tail = node;
+    };
+    appendLine("Expect:");
     for (const auto& [name, value] : attempt.headerFields)
     {
         if (EqualsNoCase(name, "Content-Length") || name.empty() ||
             name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
             continue;
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+        appendLine(line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
 
@@ -1041,15 +1052,25 @@ const char* DeviceLocalizedStringForStatusCode(int statusCode)
 
 void DeviceURLRequest::SetHeaderField(const std::string& name, const std::string& value)
 {
-    for (auto& field : headerFields)
+    SetHeaderFields({{name, value}});
+}
+
+void DeviceURLRequest::SetHeaderFields(const DeviceHeaderFields& fields)
+{
+    // Field index by lower-cased name: a script's many header fields must not
+    // cost a pass over those already set each.
+    std::unordered_map<std::string, size_t> places;
+    places.reserve(headerFields.size() + fields.size());
+    for (size_t i = 0; i < headerFields.size(); ++i)
+        places.emplace(LowerCased(headerFields[i].first), i);
+    for (const auto& [name, value] : fields)
     {
-        if (strcasecmp(field.first.c_str(), name.c_str()) == 0)
-        {
-            field.second = value;
-            return;
-        }
+        auto [place, added] = places.emplace(LowerCased(name), headerFields.size());
+        if (added)
+            headerFields.emplace_back(name, value);
+        else
+            headerFields[place->second].second = value;
     }
-    headerFields.emplace_back(name, value);
 }
 
 DeviceURLConnection::DeviceURLConnection(std::shared_ptr<State> state) : m_State(std::move(state)) {}

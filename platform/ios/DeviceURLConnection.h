@@ -29,6 +29,8 @@ struct DeviceURLRequest
     // Replaces the value of a field of that name (compared without case), or
     // adds the field at the end.
     void SetHeaderField(const std::string& name, const std::string& value);
+    // SetHeaderField for each field in order, in time linear in the fields.
+    void SetHeaderFields(const DeviceHeaderFields& fields);
 };
 
 struct DeviceURLResponse

@@ -474,7 +474,17 @@ bool AudioClip::InitUserClip(const char* name, int lengthFrames, int channels, i
     LookupScriptCallbacks();
     m_Sound = CreateKitSound();
     if (m_Sound == nullptr)
+    {
+        // Sizes the kit refuses (more memory than a sample may take, more
+        // channels than it mixes) say why, as the ones refused above do;
+        // without a running kit there is nothing to report.
+        AudioManager* manager = AudioManagerPointer();
+        const char* reason = manager != nullptr ? manager->GetLastErrorString() : "";
+        if (reason[0] != '\0')
+            LogStringFormat(kLogModeError, GetInstanceID(), "Cannot create the AudioClip %s: %s", GetObjectName(),
+                            reason);
         return false;
+    }
     m_LoadState = 0;
     if ((CalculateMode() & kAudioModeCreateStream) != 0)
         m_StreamInstances.push_back(StreamInstance{m_Sound, nullptr});

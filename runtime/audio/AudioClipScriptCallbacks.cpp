@@ -1,34 +1,13 @@
 #include "runtime/audio/AudioClipScriptCallbacks.h"
 
 #include "runtime/audio/AudioClip.h"
-#include "runtime/core/threads/Mutex.h"
+#include "runtime/audio/AudioSampleConversion.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingThreadAttach.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace
-{
-// The one managed float array the reads share. Its visible length is set per
-// piece, so a script sees exactly the samples it is to write; the array is
-// never made longer than it was allocated.
-struct ScriptSampleBuffer
-{
-    Mutex mutex;
-    uint32_t handle = 0;
-    MonoArray* array = nullptr;
-    size_t lengthWordOffset = 0;
-};
-
-ScriptSampleBuffer& SampleBuffer()
-{
-    static ScriptSampleBuffer buffer;
-    return buffer;
-}
-
-} // namespace
 
 bool FindScriptArrayLengthWord(MonoArray* array, size_t& offset)
 {
@@ -46,24 +25,6 @@ bool FindScriptArrayLengthWord(MonoArray* array, size_t& offset)
 
 namespace
 {
-MonoArray* AcquireSampleArray(int visible)
-{
-    ScriptSampleBuffer& buffer = SampleBuffer();
-    if (buffer.array == nullptr)
-    {
-        MonoClass* floatClass = mono_get_single_class();
-        MonoArray* array = ScriptArrayNew(floatClass, 4, kScriptSampleBufferFloats);
-        size_t offset = 0;
-        if (array == nullptr || !FindScriptArrayLengthWord(array, offset))
-            return nullptr;
-        buffer.handle = ScriptGCHandleNewPinned(reinterpret_cast<MonoObject*>(array));
-        buffer.array = array;
-        buffer.lengthWordOffset = offset;
-    }
-    *reinterpret_cast<uintptr_t*>(reinterpret_cast<uint8_t*>(buffer.array) + buffer.lengthWordOffset) = (uintptr_t)visible;
-    return buffer.array;
-}
-
 bool InvokeManaged(AudioClip& clip, MonoMethod* method, void** arguments)
 {
     ScriptingObject* wrapper = clip.GetManagedWrapper();
@@ -81,19 +42,20 @@ bool InvokeManaged(AudioClip& clip, MonoMethod* method, void** arguments)
 
 bool ManagedRead(AudioClip& clip, float* destination, int count)
 {
-    ScriptSampleBuffer& buffer = SampleBuffer();
-    Mutex::AutoLock lock(buffer.mutex);
-    MonoArray* array = AcquireSampleArray(count);
+    // A fresh array for each read, so no lock is held while the script runs:
+    // a reader on the stream thread that waits for a lock the game holds
+    // while it makes a clip of its own (whose reader runs on the main thread)
+    // would otherwise wait for ever. The runtime's new array is silence.
+    MonoArray* array = ScriptArrayNew(mono_get_single_class(), 4, count);
     if (array == nullptr)
         return false;
-    // The array is shared by every script clip: what a reader leaves unwritten
-    // (or a clip without a reader) must be silence, not another clip's samples.
-    float* samples = reinterpret_cast<float*>(mono_array_addr_with_size(array, 4, 0));
-    memset(samples, 0, (size_t)count * sizeof(float));
+    const uint32_t handle = ScriptGCHandleNewPinned(reinterpret_cast<MonoObject*>(array));
     void* arguments[] = {array};
     bool ok = InvokeManaged(clip, static_cast<MonoMethod*>(clip.GetPCMReaderMethod()), arguments);
     if (ok)
-        memcpy(destination, samples, (size_t)count * sizeof(float));
+        CopyFiniteSamples(reinterpret_cast<const float*>(mono_array_addr_with_size(array, 4, 0)), (size_t)count,
+                          destination);
+    ScriptGCHandleFree(handle);
     return ok;
 }
 

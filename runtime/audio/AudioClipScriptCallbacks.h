@@ -1,7 +1,8 @@
 // The kit-thread callbacks of script-generated clips: the kit's sample reads
 // are served from the clip's managed reader callback in pieces of at most
-// kScriptSampleBufferFloats floats (the size of the one managed array they
-// share), and position changes go to its set-position callback. A thread
+// kScriptSampleBufferFloats floats (each piece in a managed array of its own,
+// with no lock held while the script runs; a sample that is not finite reads
+// as silence), and position changes go to its set-position callback. A thread
 // that cannot be attached to the scripting runtime reads silence and calls
 // no script.
 #pragma once

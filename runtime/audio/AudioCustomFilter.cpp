@@ -4,6 +4,7 @@
 
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
+#include "runtime/audio/AudioSampleConversion.h"
 #include "runtime/audio/AudioSource.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
@@ -54,7 +55,8 @@ MonoArray* FilterArray(int visible)
 }
 
 // The script works on the filters' managed array itself: the samples go in,
-// and the array is what comes out.
+// and the array is what comes out, each sample that is not finite as silence
+// (one NaN would otherwise reach every sample of the mix and its spectrum).
 const float* ManagedFilterRead(MonoBehaviour& behaviour, const float* samples, int count, int channels)
 {
     MonoObject* instance = behaviour.GetInstance();
@@ -74,6 +76,7 @@ const float* ManagedFilterRead(MonoBehaviour& behaviour, const float* samples, i
         LogManagedException(exception, behaviour.GetInstanceID(), nullptr);
         return nullptr;
     }
+    CopyFiniteSamples(elements, size_t(count), elements);
     return elements;
 }
 

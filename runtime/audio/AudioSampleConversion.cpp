@@ -9,11 +9,11 @@ template<class Integer>
 Integer SaturatedScale(float x, double fullScale)
 {
     // Done in double so that 1.0 × 2^31 is exact before the clamp.
+    if (!std::isfinite(x))
+        return 0;
     double scaled = std::trunc((double)x * fullScale);
     const double lowest = -fullScale;
     const double highest = fullScale - 1.0;
-    if (std::isnan(scaled))
-        return 0;
     if (scaled < lowest)
         scaled = lowest;
     else if (scaled > highest)
@@ -21,6 +21,12 @@ Integer SaturatedScale(float x, double fullScale)
     return (Integer)scaled;
 }
 } // namespace
+
+void CopyFiniteSamples(const float* source, size_t count, float* destination)
+{
+    for (size_t i = 0; i < count; ++i)
+        destination[i] = std::isfinite(source[i]) ? source[i] : 0.0f;
+}
 
 int BytesPerSampleOfFormat(int format)
 {
@@ -59,7 +65,7 @@ bool StoreFloatSamples(int format, const float* source, size_t count, void* dest
         }
         return true;
     case kSampleFormatFloat:
-        memcpy(out, source, count * sizeof(float));
+        CopyFiniteSamples(source, count, reinterpret_cast<float*>(out));
         return true;
     default:
         return false;

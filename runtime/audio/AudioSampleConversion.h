@@ -20,9 +20,14 @@ int BytesPerSampleOfFormat(int format);
 
 // Writes count floats in the format: integers take trunc(x * full scale),
 // saturated to their range, so +1.0 stores the largest value and not a wrap
-// to the smallest. Formats 3 and the compressed ones write nothing: false.
+// to the smallest. A sample that is not finite (NaN or an infinity) stores
+// silence: one such sample would otherwise turn the whole mix into NaN.
+// Formats 3 and the compressed ones write nothing: false.
 bool StoreFloatSamples(int format, const float* source, size_t count, void* destination);
 
 // Reads count stored samples as floats (8 to 32-bit signed PCM, 24-bit
 // little-endian, float); false for a format it cannot convert.
 bool LoadFloatSamples(int format, const void* source, size_t count, float* destination);
+
+// Copies count samples from a script, each that is not finite as silence.
+void CopyFiniteSamples(const float* source, size_t count, float* destination);

@@ -282,8 +282,30 @@ void ProcessCurrent(Coroutine* coroutine)
     ScheduleNextFrame(coroutine);
 }
 
+// Steps nest: a coroutine's first step runs inside the step that started it,
+// and a finished coroutine steps its waiter inside its own last step. Past
+// this depth a step waits for the next frame instead, on a fresh stack: a
+// chain of thousands (a recursive walk, a retry chain) runs over frames
+// rather than ending the process on a stack overflow. Main thread only.
+const int kMaxNestedCoroutineSteps = 200;
+int gCoroutineStepDepth = 0;
+
+struct NestedCoroutineStep
+{
+    NestedCoroutineStep() { ++gCoroutineStepDepth; }
+    ~NestedCoroutineStep() { --gCoroutineStepDepth; }
+    NestedCoroutineStep(const NestedCoroutineStep&) = delete;
+    NestedCoroutineStep& operator=(const NestedCoroutineStep&) = delete;
+};
+
 void CoroutineStep(Coroutine* coroutine)
 {
+    if (gCoroutineStepDepth >= kMaxNestedCoroutineSteps)
+    {
+        ScheduleNextFrame(coroutine);
+        return;
+    }
+    NestedCoroutineStep nested;
     ++coroutine->refCount;
     MonoObject* result = nullptr;
     const bool ran = CallEnumerator(coroutine, coroutine->moveNext, &result);
@@ -534,17 +556,20 @@ void CoroutineContinue(Object* owner, void* record)
     CoroutineStep(coroutine);
 }
 
-void CoroutineRelease(void* record)
+namespace
 {
-    Coroutine* coroutine = static_cast<Coroutine*>(record);
+// Drops one count; at the last, lets the record go and answers its waiter,
+// whose wait that was (null otherwise).
+Coroutine* ReleaseCoroutineOnce(Coroutine* coroutine)
+{
     if (--coroutine->refCount > 0)
-        return;
+        return nullptr;
     coroutine->isDone = 1;
-    if (Coroutine* waiter = coroutine->waiter)
+    Coroutine* waiter = coroutine->waiter;
+    if (waiter != nullptr)
     {
         coroutine->waiter = nullptr;
         waiter->waitingFor = nullptr;
-        CoroutineRelease(waiter);
     }
     if (Coroutine* other = coroutine->waitingFor)
     {
@@ -568,6 +593,16 @@ void CoroutineRelease(void* record)
     coroutine->enumerator = nullptr;
     if (coroutine->ownedByScript == 0)
         DeleteRecord(coroutine);
+    return waiter;
+}
+} // namespace
+
+void CoroutineRelease(void* record)
+{
+    // The last release of a record releases its waiter's wait: a loop, not a
+    // recursion, so a long chain of waiters cannot overflow the stack.
+    for (Coroutine* coroutine = static_cast<Coroutine*>(record); coroutine != nullptr;)
+        coroutine = ReleaseCoroutineOnce(coroutine);
 }
 
 void StopCoroutineByName(MonoBehaviour& behaviour, const char* name)

@@ -1,9 +1,11 @@
 // The outputs: the OpenAL sink on a loopback device gives back what it was
 // fed, the offline WAV writer writes 16-bit frames, and the paced outputs
-// run the clock on the mixer thread while the main thread plays.
+// run the clock on the mixer thread while the main thread plays; every float
+// a mix can hold has a 16-bit sample.
 #include "AudioKitFixture.h"
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/audio/OutputSampleConversion.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 
 using namespace qaudio;
@@ -51,6 +54,23 @@ TEST(AudioOutputTest, OpenALSinkOnALoopbackDeviceReturnsWhatItQueued)
         ASSERT_NEAR(heard[i], fed[i], 1e-4) << "value " << i;
     detail::CloseOutput(output);
     alcCloseDevice(device);
+}
+
+// Every float has a 16-bit sample: full scale saturates, and a NaN the mix
+// carries plays as silence (converting it to an integer has no defined result).
+TEST(AudioOutputTest, EveryMixedValueHasASixteenBitSample)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float mixed;
+        int16_t sample;
+    } cases[] = {{0.0f, 0},         {0.5f, 16384},     {-0.5f, -16384},    {1.0f, 32767},
+                 {-1.0f, -32767},   {2.0f, 32767},     {-2.0f, -32767},    {kInf, 32767},
+                 {-kInf, -32767},   {std::numeric_limits<float>::quiet_NaN(), 0},
+                 {-std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(detail::ToPcm16Sample(c.mixed), c.sample) << c.mixed;
 }
 
 TEST_F(OfflineKit, OfflineWavWriterWritesSixteenBitFrames)

@@ -1,7 +1,10 @@
 // Sounds read through the caller: file callbacks (a stream that has nothing
 // yet plays silence and asks again, end of file ends it, a refused seek is
-// the seek's answer) and user sounds filled by the read callback.
+// the seek's answer) and user sounds filled by the read callback; a short
+// stream nobody pulls is no work once its list of pass ends is full.
 #include "platform/audio/tests/SoundTestSupport.h"
+
+#include "platform/audio/KitSound.h"
 
 #include "tools/writers/WavWriter.h"
 
@@ -217,22 +220,45 @@ Result RampSetPosition(Sound* sound, int, unsigned int position, TimeUnit)
     ramp->next = position * 2; // stereo
     return OK;
 }
+
+// A user sound of float frames at 11025 Hz served by the read callback.
+CreateSoundExInfo UserInfo(int channels, unsigned int frames, SoundPCMReadCallback read, void* user)
+{
+    CreateSoundExInfo info = soundtest::ExInfo(unsigned(channels) * frames * 4);
+    info.numchannels = channels;
+    info.defaultfrequency = 11025;
+    info.format = SOUND_FORMAT_PCMFLOAT;
+    info.pcmreadcallback = read;
+    info.userdata = user;
+    return info;
+}
+
+// A user sound served by the ramp.
+CreateSoundExInfo RampInfo(RampSource& ramp, int channels, unsigned int frames)
+{
+    CreateSoundExInfo info = UserInfo(channels, frames, &RampRead, &ramp);
+    info.pcmsetposcallback = &RampSetPosition;
+    return info;
+}
+
+// Runs a user-sound check for a sample and for a stream alike.
+template<class Check>
+void ForSampleAndStream(Check check)
+{
+    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
+    {
+        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+        check(mode);
+    }
+}
 } // namespace
 
 TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
 {
     OfflineSystem kit;
-    for (Mode mode : {MODE_CREATESAMPLE, MODE_CREATESTREAM})
-    {
-        SCOPED_TRACE(mode == MODE_CREATESTREAM ? "stream" : "sample");
+    ForSampleAndStream([&](Mode mode) {
         RampSource ramp;
-        CreateSoundExInfo info = soundtest::ExInfo(2 * 1000 * 4);
-        info.numchannels = 2;
-        info.defaultfrequency = 11025;
-        info.format = SOUND_FORMAT_PCMFLOAT;
-        info.pcmreadcallback = &RampRead;
-        info.pcmsetposcallback = &RampSetPosition;
-        info.userdata = &ramp;
+        CreateSoundExInfo info = RampInfo(ramp, 2, 1000);
         info.decodebuffersize = 300;
         Sound* sound = nullptr;
         ASSERT_EQ(OK, kit.system->createSound(nullptr, mode | MODE_OPENUSER, &info, &sound));
@@ -258,5 +284,65 @@ TEST(SoundUserCallbacks, SamplesAndStreamsComeFromTheReadCallback)
             EXPECT_NE(ramp.positions.end(), std::find(ramp.positions.begin(), ramp.positions.end(), 600u));
         }
         sound->release();
-    }
+    });
+}
+
+// A short looping stream nobody pulls: each pass ends in the ring until the
+// list of pass ends is full, and from then on a step is no work (the stream
+// thread then waits for the mixer instead of spinning a core).
+TEST(SoundUserCallbacks, AnUnreadShortStreamIsNoWorkOnceItsPassEndsAreFull)
+{
+    OfflineSystem kit;
+    RampSource ramp;
+    CreateSoundExInfo info = RampInfo(ramp, 1, 100);
+    Sound* sound = nullptr;
+    ASSERT_EQ(OK, kit.system->createSound(nullptr, MODE_CREATESTREAM | MODE_OPENUSER, &info, &sound));
+    // Offline, nothing steps the stream but this test.
+    detail::KitSound* stream = static_cast<detail::KitSound*>(soundtest::Core(sound));
+    int steps = 0;
+    while (steps < 100 && stream->StreamStep())
+        ++steps;
+    EXPECT_EQ(8, steps) << "one step a pass, until eight pass ends wait for the mixer";
+    EXPECT_FALSE(stream->StreamStep());
+    // Once the mixer reads a pass, there is room again.
+    std::vector<float> block(256);
+    detail::PullStatus status;
+    EXPECT_EQ(100u, soundtest::Core(sound)->pull(0, block.data(), 256, &status));
+    EXPECT_TRUE(stream->StreamStep());
+    sound->release();
+}
+
+namespace
+{
+// Writes the first 100 samples of its first read and leaves the rest of
+// every read as it was given, as the engine's script reader does when the
+// script throws.
+Result FirstSamplesOnly(Sound* sound, void* data, unsigned int length)
+{
+    void* user = nullptr;
+    sound->getUserData(&user);
+    int& reads = *static_cast<int*>(user);
+    if (reads++ == 0)
+        std::fill_n(static_cast<float*>(data), std::min(length / 4, 100u), 0.5f);
+    return OK;
+}
+} // namespace
+
+// What a read callback leaves unwritten is silence, never what the kit's
+// buffer held before (an earlier read's frames, or memory never written).
+TEST(SoundUserCallbacks, WhatTheReadCallbackLeavesUnwrittenIsSilence)
+{
+    OfflineSystem kit;
+    ForSampleAndStream([&](Mode mode) {
+        int reads = 0;
+        CreateSoundExInfo info = UserInfo(1, 1000, &FirstSamplesOnly, &reads);
+        info.decodebuffersize = 256;
+        Sound* sound = nullptr;
+        ASSERT_EQ(OK, kit.system->createSound(nullptr, mode | MODE_OPENUSER, &info, &sound));
+        const std::vector<float> heard = soundtest::PullAll(sound, 100000, 128);
+        ASSERT_EQ(1000u, heard.size());
+        for (size_t i = 0; i < heard.size(); ++i)
+            ASSERT_EQ(i < 100 ? 0.5f : 0.0f, heard[i]) << i;
+        sound->release();
+    });
 }

@@ -1,6 +1,7 @@
 // Float samples to and from the stored sample formats: full scale saturates
 // instead of wrapping (+1.0 used to store -128 / -32768, a click), 24-bit
-// reads sign-extend, and formats without a conversion are refused.
+// reads sign-extend, samples that are not finite store silence, and formats
+// without a conversion are refused.
 #include "runtime/audio/AudioSampleConversion.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,17 @@
 TEST(AudioSampleConversion, StoringSaturatesAtFullScale)
 {
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
-    const float in[] = {1.0f, -1.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f, kNaN, 0.75f};
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float in[] = {1.0f, -1.0f, 0.5f, -0.5f, 1.5f, -1.5f, 0.0f, kNaN, 0.75f, kInf, -kInf};
     struct Case
     {
         int format;
         std::vector<int64_t> expected;
     } cases[] = {
-        {kSampleFormatPCM8, {127, -128, 64, -64, 127, -128, 0, 0, 96}},
-        {kSampleFormatPCM16, {32767, -32768, 16384, -16384, 32767, -32768, 0, 0, 24576}},
+        {kSampleFormatPCM8, {127, -128, 64, -64, 127, -128, 0, 0, 96, 0, 0}},
+        {kSampleFormatPCM16, {32767, -32768, 16384, -16384, 32767, -32768, 0, 0, 24576, 0, 0}},
         {kSampleFormatPCM32,
-         {2147483647, -2147483648LL, 1073741824, -1073741824, 2147483647, -2147483648LL, 0, 0, 1610612736}},
+         {2147483647, -2147483648LL, 1073741824, -1073741824, 2147483647, -2147483648LL, 0, 0, 1610612736, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -52,11 +54,14 @@ TEST(AudioSampleConversion, StoringSaturatesAtFullScale)
 
 TEST(AudioSampleConversion, FloatIsCopiedAndOtherFormatsWriteNothing)
 {
-    const float in[] = {1.25f, -3.0f};
-    float out[2] = {};
-    EXPECT_TRUE(StoreFloatSamples(kSampleFormatFloat, in, 2, out));
-    EXPECT_EQ(out[0], 1.25f);
-    EXPECT_EQ(out[1], -3.0f);
+    // A sample that is not finite is stored as silence, else one would turn the whole mix into NaN.
+    const float in[] = {1.25f, -3.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity()};
+    float out[5] = {9.0f, 9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_TRUE(StoreFloatSamples(kSampleFormatFloat, in, 5, out));
+    const float expected[] = {1.25f, -3.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(out[i], expected[i]) << "sample " << i;
     uint8_t untouched[8] = {7, 7, 7, 7, 7, 7, 7, 7};
     for (int format : {(int)kSampleFormatPCM24, (int)kSampleFormatNone, 10})
     {
