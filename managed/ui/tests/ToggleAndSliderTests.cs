@@ -176,6 +176,40 @@ namespace QortaEngine.UI.Tests
             }
         }
 
+        // Limits that are no numbers or endless let an endless level through
+        // the clamp: it goes to the nearer finite limit (or 0), so listeners
+        // never hear an endless value either.
+        [Test]
+        public void EndlessLevelsPastUnboundedLimitsReachListenersFinite()
+        {
+            var cases = new[] {
+                new { minimum = float.NaN, maximum = float.PositiveInfinity, level = float.PositiveInfinity, stored = 0f },
+                new { minimum = float.NaN, maximum = float.PositiveInfinity, level = 5f, stored = 5f },
+                new { minimum = 2f, maximum = float.PositiveInfinity, level = float.PositiveInfinity, stored = 2f },
+                new { minimum = float.NegativeInfinity, maximum = 6f, level = float.NegativeInfinity, stored = 6f },
+                new { minimum = float.NegativeInfinity, maximum = float.PositiveInfinity, level = float.NaN, stored = 0f },
+                new { minimum = float.NegativeInfinity, maximum = float.NaN, level = float.NegativeInfinity, stored = 0f },
+            };
+            foreach (var c in cases)
+            {
+                Slider slider = MakeSlider();
+                slider.level = 0.25f;
+                slider.minimum = c.minimum;
+                slider.maximum = c.maximum;
+                string what = c.minimum + " to " + c.maximum + ", level " + c.level;
+                heard.Clear();
+                for (int call = 0; call < 3; ++call)
+                    slider.level = c.level;
+                Assert.AreEqual(c.stored, slider.level, what);
+                Assert.LessOrEqual(heard.Count, 1, what + ": heard once at most");
+                foreach (string line in heard)
+                    Assert.AreEqual("moved " + c.stored, line, what);
+                slider.fraction = 0.5f;
+                Assert.IsFalse(float.IsInfinity(slider.level) || float.IsNaN(slider.level), what + ": a fraction gives a finite level");
+                Object.DestroyImmediateDefault(slider.gameObject);
+            }
+        }
+
         [Test]
         public void EnablingClampsAStoredValueSilently()
         {
