@@ -119,6 +119,36 @@ void HandleControllerAnimatorMove(Object* receiver, int, MessageData& data)
     if (RootMotionPayload* record = reinterpret_cast<RootMotionPayload*>(data.data))
         static_cast<CharacterController*>(receiver)->OnAnimatorMoveBuiltin(*record);
 }
+// Names the first value the kit refused, as the script set it.
+void ReportRefusedBuild(const CharacterController& controller, const qphys::CapsuleControllerDesc& desc)
+{
+    const char* what = nullptr;
+    float value = 0.0f;
+    auto usable = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+    if (!std::isfinite(desc.radius))
+        what = "radius", value = controller.GetRadius();
+    else if (!std::isfinite(desc.height))
+        what = "height", value = controller.GetHeight();
+    else if (!usable(desc.skinWidth))
+        what = "skinWidth", value = controller.GetSkinWidth();
+    else if (!usable(desc.stepOffset))
+        what = "stepOffset", value = controller.GetStepOffset();
+    else if (!usable(desc.slopeLimit))
+        what = "slopeLimit", value = controller.GetSlopeLimit();
+    if (what != nullptr)
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.%s = %g builds no controller: it stands still until a size it can "
+                        "take is set",
+                        what, (double)value);
+    else
+    {
+        const Vector3f& c = controller.GetCenter();
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.center (%g, %g, %g) with its transform is no place: it stands still "
+                        "until it has one",
+                        (double)c.x, (double)c.y, (double)c.z);
+    }
+}
 } // namespace
 
 const ControllerHitRecord* CurrentControllerHit() { return gDeliveredHit; }
@@ -208,13 +238,26 @@ void CharacterController::CreateShape(Object*)
         return;
     m_Controller = manager->createController(*scene, desc);
     if (m_Controller == nullptr)
+    {
+        // Said once per refusal, not on every later change that is refused again.
+        if (!m_BuildRefused && !desc.valid())
+            ReportRefusedBuild(*this, desc);
+        m_BuildRefused = !desc.valid();
         return;
+    }
+    m_BuildRefused = false;
     qphys::Actor* actor = m_Controller->getActor();
     m_Shape = actor->getShapes()[0];
     m_Shape->userData = this;
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         m_Shape->setGroup((uint16_t)(gameObject->GetLayer() & 0xFFFF));
     m_Controller->setCollision(m_DetectCollisions);
+}
+
+void CharacterController::RebuildIfRefused()
+{
+    if (m_Controller == nullptr && m_BuildRefused)
+        CreateShapeIfActive();
 }
 
 void CharacterController::ReleaseShape()
@@ -233,7 +276,10 @@ void CharacterController::ReleaseShape()
 void CharacterController::ApplyScaleToShape()
 {
     if (m_Controller == nullptr)
+    {
+        RebuildIfRefused();
         return;
+    }
     const Vector2f kit = GetScaledCapsule();
     // A size the kit refuses builds no controller: the old capsule does not
     // stay behind under a size the component no longer has.
@@ -244,7 +290,12 @@ void CharacterController::ApplyScaleToShape()
 void CharacterController::OnTransformFlags(int mask)
 {
     if (m_Controller == nullptr)
+    {
+        // A scale or place that made the capsule endless may have come back.
+        if ((mask & (kScaleChanged | kPositionChanged)) != 0)
+            RebuildIfRefused();
         return;
+    }
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
     if ((mask & kPositionChanged) != 0)
@@ -402,28 +453,36 @@ void CharacterController::SetHeight(float height)
 void CharacterController::SetCenter(const Vector3f& center)
 {
     m_Center = center;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetSlopeLimit(float degrees)
 {
     m_SlopeLimit = degrees;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetSkinWidth(float width)
 {
     m_SkinWidth = width;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetStepOffset(float offset)
 {
     m_StepOffset = offset;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         m_Controller->setStepOffset(offset);
 }
 
