@@ -12,6 +12,7 @@
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationState.h"
 #include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -529,10 +530,12 @@ float AnimationState_get_time(MonoObject* self)
     STATE_SELF_OR_RETURN(state, 0.0f);
     return (float)state->GetTime();
 }
+// A time that is not finite would be written into every animated transform.
 void AnimationState_set_time(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    state->SetTime(value);
+    if (AcceptFiniteValue("AnimationState.time", value))
+        state->SetTime(value);
 }
 // A state of length 0 divides by zero, as scripts expect.
 float AnimationState_get_normalizedTime(MonoObject* self)
@@ -543,7 +546,10 @@ float AnimationState_get_normalizedTime(MonoObject* self)
 void AnimationState_set_normalizedTime(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    state->SetTime(value * state->GetLength());
+    // The product too: a huge value times the length overflows.
+    if (AcceptFiniteValue("AnimationState.normalizedTime", value) &&
+        AcceptFiniteValue("AnimationState.normalizedTime", value * state->GetLength()))
+        state->SetTime(value * state->GetLength());
 }
 float AnimationState_get_speed(MonoObject* self)
 {

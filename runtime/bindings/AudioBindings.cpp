@@ -36,6 +36,8 @@ const char* const kNaNPitch = "Attempt to set pitch to NaN value from script ign
 // here like a bad pitch. An infinite source volume clamps; the listener's
 // volume has no clamp, so it refuses both.
 const char* const kNaNVolume = "Attempt to set volume to NaN value from script ignored!";
+// 120 dB of gain: far past any use, and far below where the mix overflows.
+const float kMaxListenerVolume = 1e6f;
 const char* const kInfiniteOrNaNListenerVolume = "Attempt to set the listener volume to an infinite or NaN value from script ignored!";
 const char* const kInfiniteOrNaNOneShotScale = "Attempt to play a one-shot at an infinite or NaN volume scale from script ignored!";
 const char* const kNoMinVolume = "minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
@@ -370,6 +372,14 @@ void Listener_set_volume(float volume)
     if (!std::isfinite(volume))
     {
         LogString(kLogModeWarning, kInfiniteOrNaNListenerVolume, 0);
+        return;
+    }
+    // Every source is mixed through it: a finite but huge gain overflows the
+    // mix into endless samples, and the spectrum of those is NaN.
+    if (volume > kMaxListenerVolume)
+    {
+        LogStringFormat(kLogModeError, 0, "AudioListener.volume: %g is more than %g and is refused", (double)volume,
+                        (double)kMaxListenerVolume);
         return;
     }
     if (AudioManager* manager = AudioManagerPointer())

@@ -20,12 +20,21 @@ DetailDatabase::~DetailDatabase()
     m_AtlasTexture = nullptr;
 }
 
-void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+bool DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
+    if (resolution > kMaxDetailResolution)
+    {
+        LogStringFormat(kLogModeError, m_Owner != nullptr ? m_Owner->GetInstanceID() : 0,
+                        "TerrainData.SetDetailResolution: a detail resolution of %d is more than the %d a terrain "
+                        "can hold; the details stay as they were",
+                        resolution, kMaxDetailResolution);
+        return false;
+    }
     m_PatchSamples = std::clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     m_PatchCount = std::clamp(resolution / m_PatchSamples, 0, kMaxPatchCount);
     m_Patches.clear();
     m_Patches.resize((size_t)m_PatchCount * m_PatchCount);
+    return true;
 }
 
 template<class Visit>
