@@ -28,12 +28,28 @@ namespace
 const float kAgentUnset = std::numeric_limits<float>::infinity();
 const float kAgentMinSize = 0.00001f;
 const float kAgentMaxSpeed = 1e15f;
+// Sizes and offsets past ten kilometres are no agent: the crowd's separation
+// and collision passes would fling every neighbour to the mesh's edges (and
+// squares of 1e30 overflow into NaN velocities for the whole crowd).
+const float kAgentMaxSize = 1e4f;
+// A warp target farther out than any mesh can lie.
+const float kAgentMaxPlace = 1e8f;
 const float kAgentPi = 3.14159265358979323846f;
 
 Vector3f V(const float* p) { return Vector3f(p[0], p[1], p[2]); }
 float AtLeast(float v, float lo) { return v >= lo ? v : lo; } // NaN becomes lo too
 float Clamp(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 bool IsFiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// An endless or absurd script value, refused with the property's name before anything moves.
+bool RefusedAsAbsurd(const NavMeshAgent& agent, const char* property, float value, float largest)
+{
+    if (std::fabs(value) <= largest)
+        return false;
+    LogStringFormat(kLogModeError, agent.GetInstanceID(), "NavMeshAgent.%s: %g is refused: it must be a number within %g",
+                    property, (double)value, (double)largest);
+    return true;
+}
 
 void Message(const char* operation)
 {
@@ -170,8 +186,9 @@ void NavMeshAgent::FillCrowdParameters(dtCrowdAgentParams& params) const
     Vector3f scale(1, 1, 1);
     if (Transform* transform = OwnTransform())
         scale = transform->WorldScaleDiagonal();
-    params.radius = AtLeast(m_Radius * std::fmax(std::fabs(scale.x), std::fabs(scale.z)), kAgentMinSize);
-    params.height = AtLeast(m_Height * std::fabs(scale.y), kAgentMinSize);
+    // A huge scale makes a huge agent too: held at the largest size.
+    params.radius = Clamp(m_Radius * std::fmax(std::fabs(scale.x), std::fabs(scale.z)), kAgentMinSize, kAgentMaxSize);
+    params.height = Clamp(m_Height * std::fabs(scale.y), kAgentMinSize, kAgentMaxSize);
     params.maxAcceleration = m_Acceleration;
     params.maxSpeed = m_Speed;
     params.priority = 99 - m_AvoidancePriority;
@@ -621,6 +638,9 @@ Vector3f NavMeshAgent::GetPathEndPosition() const
 
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
+    if (RefusedAsAbsurd(*this, "Warp", position.x, kAgentMaxPlace) || RefusedAsAbsurd(*this, "Warp", position.y, kAgentMaxPlace) ||
+        RefusedAsAbsurd(*this, "Warp", position.z, kAgentMaxPlace))
+        return false;
     RemoveFromCrowd();
     if (Transform* transform = OwnTransform())
         transform->SetWorldPosition(position);
@@ -818,12 +838,17 @@ float NavMeshAgent::GetLayerCost(unsigned int layer) const
 
 void NavMeshAgent::SetRadius(float value)
 {
+    // Below the smallest size (and NaN) stays the smallest; above the largest is refused.
+    if (value > kAgentMaxSize && RefusedAsAbsurd(*this, "radius", value, kAgentMaxSize))
+        return;
     m_Radius = AtLeast(value, kAgentMinSize);
     PushParameters();
 }
 
 void NavMeshAgent::SetHeight(float value)
 {
+    if (value > kAgentMaxSize && RefusedAsAbsurd(*this, "height", value, kAgentMaxSize))
+        return;
     m_Height = AtLeast(value, kAgentMinSize);
     PushParameters();
 }
@@ -836,6 +861,8 @@ void NavMeshAgent::SetSpeed(float value)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
+    if (RefusedAsAbsurd(*this, "baseOffset", value, kAgentMaxSize))
+        return;
     m_BaseOffset = value;
     const dtCrowdAgent* agent = CrowdAgent();
     if (agent && (m_State & kUpdatePosition))
