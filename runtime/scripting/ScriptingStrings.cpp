@@ -52,7 +52,6 @@ EngineString ScriptStringToUTF8String(MonoString* string)
     const mono_unichar2* characters = mono_string_chars(string);
     const mono_unichar2* end = std::find(characters, characters + length, (mono_unichar2)0);
     EngineString result;
-    result.reserve((size_t)(end - characters) * 3);
     AppendUTF16AsUTF8(characters, (size_t)(end - characters), result);
     return result;
 }

@@ -146,6 +146,10 @@ void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result)
 void AppendUTF16AsUTF8(const UTF16* values, size_t count, EngineString& out)
 {
     const uint32_t kReplacement = 0xFFFD;
+    // At most three bytes a value: a pair of two values makes four.
+    const size_t start = out.size();
+    out.resize(start + count * 3);
+    char* p = out.data() + start;
     for (size_t i = 0; i < count; ++i)
     {
         uint32_t c = values[i];
@@ -154,24 +158,25 @@ void AppendUTF16AsUTF8(const UTF16* values, size_t count, EngineString& out)
         else if (c >= 0xD800 && c <= 0xDFFF)
             c = kReplacement;
         if (c < 0x80)
-            out += (char)c;
+            *p++ = (char)c;
         else if (c < 0x800)
         {
-            out += (char)(0xC0 | (c >> 6));
-            out += (char)(0x80 | (c & 0x3F));
+            *p++ = (char)(0xC0 | (c >> 6));
+            *p++ = (char)(0x80 | (c & 0x3F));
         }
         else if (c < 0x10000)
         {
-            out += (char)(0xE0 | (c >> 12));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
+            *p++ = (char)(0xE0 | (c >> 12));
+            *p++ = (char)(0x80 | ((c >> 6) & 0x3F));
+            *p++ = (char)(0x80 | (c & 0x3F));
         }
         else
         {
-            out += (char)(0xF0 | (c >> 18));
-            out += (char)(0x80 | ((c >> 12) & 0x3F));
-            out += (char)(0x80 | ((c >> 6) & 0x3F));
-            out += (char)(0x80 | (c & 0x3F));
+            *p++ = (char)(0xF0 | (c >> 18));
+            *p++ = (char)(0x80 | ((c >> 12) & 0x3F));
+            *p++ = (char)(0x80 | ((c >> 6) & 0x3F));
+            *p++ = (char)(0x80 | (c & 0x3F));
         }
     }
+    out.resize((size_t)(p - out.data()));
 }
