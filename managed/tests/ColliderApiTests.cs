@@ -197,7 +197,7 @@ namespace QortaEngine.Tests
                 new { name = "center", bad = (Action<CharacterController>)(cc => cc.center = new Vector3(float.NaN, 0f, 0f)),
                       good = (Action<CharacterController>)(cc => cc.center = Vector3.zero) },
                 // The size comes back through the scale the capsule is built with.
-                new { name = "radius", bad = (Action<CharacterController>)(cc => cc.transform.localScale = new Vector3(float.PositiveInfinity, 1f, 1f)),
+                new { name = "radius = 0.5 (", bad = (Action<CharacterController>)(cc => cc.transform.localScale = new Vector3(float.PositiveInfinity, 1f, 1f)),
                       good = (Action<CharacterController>)(cc => cc.transform.localScale = Vector3.one) },
             };
             for (int i = 0; i < cases.Length; ++i)

@@ -125,11 +125,18 @@ void ReportRefusedBuild(const CharacterController& controller, const qphys::Caps
     const char* what = nullptr;
     float value = 0.0f;
     auto usable = [](float v) { return std::isfinite(v) && v >= 0.0f; };
-    if (!std::isfinite(desc.radius))
-        what = "radius", value = controller.GetRadius();
-    else if (!std::isfinite(desc.height))
-        what = "height", value = controller.GetHeight();
-    else if (!usable(desc.skinWidth))
+    // A size may be sound and its scale not: both are named.
+    if (!std::isfinite(desc.radius) || !std::isfinite(desc.height))
+    {
+        const bool radius = !std::isfinite(desc.radius);
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.%s = %g (%g with its scale) builds no controller: it stands still until "
+                        "a size it can take is set",
+                        radius ? "radius" : "height", (double)(radius ? controller.GetRadius() : controller.GetHeight()),
+                        (double)(radius ? desc.radius : desc.height));
+        return;
+    }
+    if (!usable(desc.skinWidth))
         what = "skinWidth", value = controller.GetSkinWidth();
     else if (!usable(desc.stepOffset))
         what = "stepOffset", value = controller.GetStepOffset();
