@@ -50,15 +50,24 @@ namespace QortaEngine.Tests
             return new Write { name = name, set = set, read = read, kept = bound, refused = false };
         }
 
+        // A refusal is said once: the same setter refused again, with no value
+        // taken in between, keeps its value without a word (a script that
+        // hands it NaN every frame does not flood the log).
         static void Check(IEnumerable<Write> writes)
         {
+            var said = new HashSet<string>();
             foreach (Write w in writes)
             {
                 string log = RenderTestCalls.Logged(w.set);
-                if (w.refused)
+                if (w.refused && said.Add(w.name))
                     StringAssert.Contains(w.name + ": ", log, w.name + " is refused by name");
+                else if (w.refused)
+                    Assert.AreEqual("", log, w.name + " refused again is not said again");
                 else
+                {
                     Assert.AreEqual("", log, w.name + " takes its bound quietly");
+                    said.Remove(w.name);
+                }
                 Assert.AreEqual(w.kept, w.read(), w.name);
             }
         }
@@ -74,10 +83,15 @@ namespace QortaEngine.Tests
                 new Vector3(float.NaN, 30f, 100f), new Vector3(100f, float.NaN, 100f), new Vector3(100f, 30f, float.PositiveInfinity),
                 new Vector3(-5f, 30f, 100f), new Vector3(100f, -1f, 100f), new Vector3(1e9f, 30f, 100f),
             };
+            bool first = true;
             foreach (Vector3 size in sizes)
             {
                 string log = RenderTestCalls.Logged(() => data.TerrainDataSize = size);
-                StringAssert.Contains("TerrainData.size (", log, size.ToString());
+                if (first)
+                    StringAssert.Contains("TerrainData.size (", log, size.ToString());
+                else
+                    Assert.AreEqual("", log, size + ": refused again, not said again");
+                first = false;
                 Assert.AreEqual(new Vector3(100f, 30f, 100f), data.TerrainDataSize, size + " leaves the size");
                 Assert.IsTrue(Finite(data.GetHeight(3, 4)) && Finite(data.GetInterpolatedHeight(0.5f, 0.5f)), size + ": heights stay numbers");
             }
@@ -91,8 +105,10 @@ namespace QortaEngine.Tests
             {
                 string what = "SetDetailResolution(" + t.resolution + ", " + t.perPatch + ")";
                 StringAssert.Contains("TerrainData.SetDetailResolution: a detail resolution of " + t.resolution, RenderTestCalls.Logged(() => data.SetDetailResolution(t.resolution, t.perPatch)), what);
+                Assert.AreEqual("", RenderTestCalls.Logged(() => data.SetDetailResolution(t.resolution, t.perPatch)), what + " again is not said again");
                 Assert.AreEqual(1024, data.detailResolution, what + " leaves the details as they were");
                 Assert.AreEqual(16, data.detailResolutionPerPatch, what);
+                data.SetDetailResolution(1024, 16); // a table taken: the next refusal is said again
             }
             data.SetDetailResolution(4096, 8);
             Assert.AreEqual(4096, data.detailResolution, "the height map's largest side is a table");
@@ -130,9 +146,14 @@ namespace QortaEngine.Tests
                 new { name = "ParticleSystem.Simulate", call = (Action)(() => system.Simulate(float.NegativeInfinity, true, true)) },
                 new { name = "ParticleSystem.Simulate", call = (Action)(() => system.Simulate(float.PositiveInfinity, false, false)) },
             };
+            var saidTimes = new HashSet<string>();
             foreach (var t in times)
             {
-                StringAssert.Contains(t.name + ": ", RenderTestCalls.Logged(t.call), t.name);
+                string log = RenderTestCalls.Logged(t.call);
+                if (saidTimes.Add(t.name))
+                    StringAssert.Contains(t.name + ": ", log, t.name);
+                else
+                    Assert.AreEqual("", log, t.name + " refused again is not said again");
                 Assert.AreEqual(time, system.time, t.name + " leaves the clock");
             }
             system.EmitCount(5);
@@ -141,6 +162,42 @@ namespace QortaEngine.Tests
             Assert.Greater(count, 0);
             for (int i = 0; i < count; ++i)
                 Assert.IsTrue(Finite(particles[i].size) && Finite(particles[i].velocity.x + particles[i].velocity.y + particles[i].velocity.z), "particle " + i);
+        }
+
+        static int Count(string text, string part)
+        {
+            int count = 0;
+            for (int at = text.IndexOf(part); at >= 0; at = text.IndexOf(part, at + part.Length))
+                ++count;
+            return count;
+        }
+
+        // A script that hands a setter NaN every frame is told once per object,
+        // and told again once the setter took a value and is refused anew.
+        [Test]
+        public void ARefusalEveryFrameIsSaidOncePerObjectUntilAValueIsTaken()
+        {
+            var wheels = new WheelCollider[2];
+            for (int i = 0; i < wheels.Length; ++i)
+            {
+                GameObject car = MadeObject("car " + i);
+                car.AddComponent("Rigidbody");
+                wheels[i] = (WheelCollider)car.AddComponent("WheelCollider");
+            }
+            WheelCollider front = wheels[0], back = wheels[1];
+            front.radius = 0.5f;
+            back.radius = 0.5f;
+            const string name = "WheelCollider.radius: ";
+            Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => {
+                for (int frame = 0; frame < 5; ++frame)
+                    front.radius = float.NaN;
+            }), name), "five frames of NaN, one message");
+            Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => back.radius = float.NaN), name), "another wheel has its own");
+            Assert.AreEqual(0, Count(RenderTestCalls.Logged(() => front.radius = float.PositiveInfinity), name), "still refused, not said again");
+            front.radius = 0.75f;
+            Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => front.radius = float.NaN), name), "refused anew after a value was taken");
+            Assert.AreEqual(0.75f, front.radius);
+            Assert.AreEqual(0.5f, back.radius);
         }
 
         [Test]
@@ -158,6 +215,7 @@ namespace QortaEngine.Tests
             clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0, 0, 2, 1));
             animation.AddClip(clip, "walk");
             AnimationState state = animation["walk"];
+            state.normalizedTime = 0.125f;
             state.time = 0.5f;
 
             var writes = new List<Write>();
@@ -241,7 +299,9 @@ namespace QortaEngine.Tests
                 {
                     string log = RenderTestCalls.Logged(() => AudioListener.volume = huge);
                     StringAssert.Contains("AudioListener.volume: ", log, huge.ToString());
+                    Assert.AreEqual("", RenderTestCalls.Logged(() => AudioListener.volume = huge), huge + " again is not said again");
                     Assert.AreEqual(1f, AudioListener.volume, huge + " leaves the volume");
+                    AudioListener.volume = 1f;
                 }
                 AudioListener.volume = 2f;
                 Assert.AreEqual(2f, AudioListener.volume, "a gain above 1 is still a volume");

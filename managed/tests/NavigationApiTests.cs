@@ -276,9 +276,15 @@ namespace QortaEngine.Tests
                     new { name = "NavMeshAgent.Warp", call = (Action)(() => Assert.IsFalse(odd.Warp(new Vector3(1e30f, 0, 1)))) },
                     new { name = "NavMeshAgent.Warp", call = (Action)(() => Assert.IsFalse(odd.Warp(new Vector3(1, float.NegativeInfinity, 1)))) },
                 };
+                // Each property is named once; refused again, it is not said again.
+                var said = new HashSet<string>();
                 foreach (var r in refused)
                 {
-                    StringAssert.Contains(r.name + ": ", RenderTestCalls.Logged(r.call), r.name);
+                    string log = RenderTestCalls.Logged(r.call);
+                    if (said.Add(r.name))
+                        StringAssert.Contains(r.name + ": ", log, r.name);
+                    else
+                        Assert.AreEqual("", log, r.name + " refused again");
                     Assert.AreEqual(0.5f, odd.radius, r.name + " keeps the radius");
                     Assert.AreEqual(0.25f, odd.baseOffset, r.name + " keeps the offset");
                     Assert.AreEqual(placed, odd.transform.position, r.name + " moves nothing");

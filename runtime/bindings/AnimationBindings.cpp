@@ -26,6 +26,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -546,10 +547,11 @@ float AnimationState_get_normalizedTime(MonoObject* self)
 void AnimationState_set_normalizedTime(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    // The product too: a huge value times the length overflows.
-    if (AcceptFiniteValue("AnimationState.normalizedTime", value) &&
-        AcceptFiniteValue("AnimationState.normalizedTime", value * state->GetLength()))
-        state->SetTime(value * state->GetLength());
+    // The product too: a huge value times the length overflows (one check, so
+    // that a refusal every frame is said once).
+    const float time = value * state->GetLength();
+    if (AcceptFiniteValue("AnimationState.normalizedTime", std::isfinite(value) ? time : value))
+        state->SetTime(time);
 }
 float AnimationState_get_speed(MonoObject* self)
 {

@@ -11,6 +11,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -378,10 +379,12 @@ void Listener_set_volume(float volume)
     // mix into endless samples, and the spectrum of those is NaN.
     if (volume > kMaxListenerVolume)
     {
-        LogStringFormat(kLogModeError, 0, "AudioListener.volume: %g is more than %g and is refused", (double)volume,
-                        (double)kMaxListenerVolume);
+        if (RefusalIsNew("AudioListener.volume", 0))
+            LogStringFormat(kLogModeError, 0, "AudioListener.volume: %g is more than %g and is refused", (double)volume,
+                            (double)kMaxListenerVolume);
         return;
     }
+    RefusalOver("AudioListener.volume", 0);
     if (AudioManager* manager = AudioManagerPointer())
         manager->SetVolume(volume);
 }

@@ -2,6 +2,7 @@
 // script operations.
 #include "runtime/navigation/NavMeshAgent.h"
 
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -21,6 +22,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -41,13 +43,18 @@ float AtLeast(float v, float lo) { return v >= lo ? v : lo; } // NaN becomes lo 
 float Clamp(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 bool IsFiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// An endless or absurd script value, refused with the property's name before anything moves.
+// An endless or absurd script value, refused with the property's name before
+// anything moves (said once while a script hands it every frame).
 bool RefusedAsAbsurd(const NavMeshAgent& agent, const char* property, float value, float largest)
 {
     if (std::fabs(value) <= largest)
+    {
+        RefusalOver(property, agent.GetInstanceID());
         return false;
-    LogStringFormat(kLogModeError, agent.GetInstanceID(), "NavMeshAgent.%s: %g is refused: it must be a number within %g",
-                    property, (double)value, (double)largest);
+    }
+    if (RefusalIsNew(property, agent.GetInstanceID()))
+        LogStringFormat(kLogModeError, agent.GetInstanceID(), "%s: %g is refused: it must be a number within %g",
+                        property, (double)value, (double)largest);
     return true;
 }
 
@@ -638,8 +645,15 @@ Vector3f NavMeshAgent::GetPathEndPosition() const
 
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
-    if (RefusedAsAbsurd(*this, "Warp", position.x, kAgentMaxPlace) || RefusedAsAbsurd(*this, "Warp", position.y, kAgentMaxPlace) ||
-        RefusedAsAbsurd(*this, "Warp", position.z, kAgentMaxPlace))
+    // The first coordinate out of bounds, or 0: one check, one message.
+    float outside = 0.0f;
+    for (float c : {position.x, position.y, position.z})
+        if (!(std::fabs(c) <= kAgentMaxPlace))
+        {
+            outside = c;
+            break;
+        }
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.Warp", outside, kAgentMaxPlace))
         return false;
     RemoveFromCrowd();
     if (Transform* transform = OwnTransform())
@@ -839,7 +853,7 @@ float NavMeshAgent::GetLayerCost(unsigned int layer) const
 void NavMeshAgent::SetRadius(float value)
 {
     // Below the smallest size (and NaN) stays the smallest; above the largest is refused.
-    if (value > kAgentMaxSize && RefusedAsAbsurd(*this, "radius", value, kAgentMaxSize))
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.radius", std::fmax(value, 0.0f), kAgentMaxSize))
         return;
     m_Radius = AtLeast(value, kAgentMinSize);
     PushParameters();
@@ -847,7 +861,7 @@ void NavMeshAgent::SetRadius(float value)
 
 void NavMeshAgent::SetHeight(float value)
 {
-    if (value > kAgentMaxSize && RefusedAsAbsurd(*this, "height", value, kAgentMaxSize))
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.height", std::fmax(value, 0.0f), kAgentMaxSize))
         return;
     m_Height = AtLeast(value, kAgentMinSize);
     PushParameters();
@@ -861,7 +875,7 @@ void NavMeshAgent::SetSpeed(float value)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
-    if (RefusedAsAbsurd(*this, "baseOffset", value, kAgentMaxSize))
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.baseOffset", value, kAgentMaxSize))
         return;
     m_BaseOffset = value;
     const dtCrowdAgent* agent = CrowdAgent();

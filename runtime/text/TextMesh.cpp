@@ -150,7 +150,7 @@ QORTA_TEXTMESH_SETTER(SetFont, PPtr<Font>, m_Font)
 #define QORTA_TEXTMESH_FINITE_SETTER(Name, Field, Property)                        \
     void TextMesh::Name(float value)                                             \
     {                                                                            \
-        if (Field == value || !AcceptFiniteValue(Property, value, GetInstanceID())) \
+        if (!AcceptFiniteValue(Property, value, GetInstanceID()) || Field == value) \
             return;                                                              \
         Field = value;                                                           \
         ApplyToMesh();                                                           \
