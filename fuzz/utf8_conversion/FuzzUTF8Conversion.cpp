@@ -108,6 +108,9 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("surrogate-and-cut", "\xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82");
     // As UTF-16 pairs: a high surrogate, a pair and a lone low surrogate.
     FuzzSeeds::Add("cut-emoji-utf16", std::string("a\0<\xD8<\xD8\x89\xDF\x89\xDF", 10));
+    // A NUL value, a pair, then a high surrogate as the very last value and
+    // an odd byte left over.
+    FuzzSeeds::Add("high-at-end-utf16", std::string("\0\0<\xD8\x89\xDF\xFF\xDB\x7F", 9));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
