@@ -58,14 +58,11 @@ namespace QortaEngine.Tests
             var said = new HashSet<string>();
             foreach (Write w in writes)
             {
-                string log = RenderTestCalls.Logged(w.set);
-                if (w.refused && said.Add(w.name))
-                    StringAssert.Contains(w.name + ": ", log, w.name + " is refused by name");
-                else if (w.refused)
-                    Assert.AreEqual("", log, w.name + " refused again is not said again");
+                if (w.refused)
+                    RenderTestCalls.RefusedOnce(said, w.name, w.set);
                 else
                 {
-                    Assert.AreEqual("", log, w.name + " takes its bound quietly");
+                    Assert.AreEqual("", RenderTestCalls.Logged(w.set), w.name + " takes its bound quietly");
                     said.Remove(w.name);
                 }
                 Assert.AreEqual(w.kept, w.read(), w.name);
@@ -149,11 +146,7 @@ namespace QortaEngine.Tests
             var saidTimes = new HashSet<string>();
             foreach (var t in times)
             {
-                string log = RenderTestCalls.Logged(t.call);
-                if (saidTimes.Add(t.name))
-                    StringAssert.Contains(t.name + ": ", log, t.name);
-                else
-                    Assert.AreEqual("", log, t.name + " refused again is not said again");
+                RenderTestCalls.RefusedOnce(saidTimes, t.name, t.call);
                 Assert.AreEqual(time, system.time, t.name + " leaves the clock");
             }
             system.EmitCount(5);

@@ -280,11 +280,7 @@ namespace QortaEngine.Tests
                 var said = new HashSet<string>();
                 foreach (var r in refused)
                 {
-                    string log = RenderTestCalls.Logged(r.call);
-                    if (said.Add(r.name))
-                        StringAssert.Contains(r.name + ": ", log, r.name);
-                    else
-                        Assert.AreEqual("", log, r.name + " refused again");
+                    RenderTestCalls.RefusedOnce(said, r.name, r.call);
                     Assert.AreEqual(0.5f, odd.radius, r.name + " keeps the radius");
                     Assert.AreEqual(0.25f, odd.baseOffset, r.name + " keeps the offset");
                     Assert.AreEqual(placed, odd.transform.position, r.name + " moves nothing");
