@@ -4,12 +4,14 @@
 // and once with one value less. What was converted, written back as UTF-8,
 // must be exactly the bytes the source cursor passed over: any other answer
 // means an overlong form, a surrogate or a value past U+10FFFF got through, or
-// bytes were skipped. Faults abort.
+// bytes were skipped. The input's byte pairs, as the UTF-16 of a managed
+// string, are converted the other way too. Faults abort.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/core/utility/UTF8Conversion.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -66,6 +68,36 @@ void ConvertInto(const std::string& source, size_t targetSize)
     if (EncodeUTF8(target.data(), written) != source.substr(0, consumed))
         Fault("what was written is not what was read", consumed);
 }
+// The other way: the input's byte pairs as a managed string's UTF-16 values.
+// The UTF-8 made of them must be well formed and read back as the same
+// values, each surrogate without its partner as U+FFFD.
+void ConvertFromUTF16(const uint8_t* data, size_t size)
+{
+    std::vector<UTF16> values(size / 2);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (UTF16)(data[2 * i] | (data[2 * i + 1] << 8));
+    EngineString text;
+    AppendUTF16AsUTF8(values.data(), values.size(), text);
+    if (!IsValidUTF8(std::string_view(text.data(), text.size())))
+        Fault("the UTF-8 made from UTF-16 is malformed", text.size());
+    std::vector<UTF16> expected;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const UTF16 c = values[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < values.size() && values[i + 1] >= 0xDC00 && values[i + 1] <= 0xDFFF)
+        {
+            expected.push_back(c);
+            expected.push_back(values[++i]);
+        }
+        else
+            expected.push_back(c >= 0xD800 && c <= 0xDFFF ? (UTF16)0xFFFD : c);
+    }
+    std::vector<UTF16> back(text.size() + 1);
+    size_t count = 0;
+    if (!UTF8ToUTF16(text.data(), text.size(), back.data(), count) || count != expected.size() ||
+        !std::equal(expected.begin(), expected.end(), back.begin()))
+        Fault("the UTF-8 made from UTF-16 does not read back", count);
+}
 } // namespace
 
 void WriteFuzzSeeds()
@@ -74,6 +106,11 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("mixed", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xAE");
     FuzzSeeds::Add("overlong", "\xC0\xAF\xE0\x80\xAF\xF0\x80\x80\xAF");
     FuzzSeeds::Add("surrogate-and-cut", "\xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82");
+    // As UTF-16 pairs: a high surrogate, a pair and a lone low surrogate.
+    FuzzSeeds::Add("cut-emoji-utf16", std::string("a\0<\xD8<\xD8\x89\xDF\x89\xDF", 10));
+    // A NUL value, a pair, then a high surrogate as the very last value and
+    // an odd byte left over.
+    FuzzSeeds::Add("high-at-end-utf16", std::string("\0\0<\xD8\x89\xDF\xFF\xDB\x7F", 9));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,5 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fault("more values than bytes", count);
     DynamicArray<UTF16> array(kMemTempAlloc);
     UTF8StringToUTF16Array(source.c_str(), array);
+    ConvertFromUTF16(data, size);
     return 0;
 }

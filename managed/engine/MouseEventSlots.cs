@@ -3,6 +3,8 @@
 // test, the 3D physics ray cast and the 2D ray intersection. An empty slot
 // leaves that kind of hit empty. All three are filled here with the engine's
 // own, which the dispatcher recognises to take its one-call native pass.
+// The slots are internal: a script that replaced one would decide what every
+// other script's mouse events hit.
 namespace QortaEngine
 {
     public static class MouseEventSlots
@@ -15,14 +17,14 @@ namespace QortaEngine
         public delegate int RayIntersector2D(Ray ray, RaycastHit2D[] results, float distance, int layerMask);
 
         internal static readonly GUILayerHitTester EngineGUILayerHitTest = HitTestGUILayer;
-        public static GUILayerHitTester GUILayerHitTest = EngineGUILayerHitTest;
+        internal static GUILayerHitTester GUILayerHitTest = EngineGUILayerHitTest;
         // The engine's own ray cast, recognised like the 2D one below.
         internal static readonly PhysicsRaycaster EnginePhysicsRaycast = RaycastThroughPhysics;
-        public static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
+        internal static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
         // The engine's own intersection, which the dispatcher recognises to
         // take its native camera pass.
         internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.RayIntersectionIntoArray;
-        public static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
+        internal static RayIntersector2D Physics2DRayIntersection = EngineRayIntersection2D;
 
         static bool HitTestGUILayer(Camera camera, Vector3 position, out GameObject hit)
         {

@@ -586,6 +586,10 @@ public:
     ~ScriptedDownload() override { --Live(); }
     std::string GetResponseHeaders() override { return m_ResponseHeaders; }
     void SetResponseHeaders(const std::string& headers) { m_ResponseHeaders = headers; }
+    // A count of bytes received larger than a test can send (past 2 GiB).
+    size_t GetPartialSize() override { return m_ClaimedSize != 0 ? m_ClaimedSize : TestWWWBackend::GetPartialSize(); }
+    size_t GetSize() override { return m_ClaimedSize != 0 ? m_ClaimedSize : TestWWWBackend::GetSize(); }
+    void ClaimSize(size_t bytes) { m_ClaimedSize = bytes; }
     // Deleted on the finalizer thread too.
     static std::atomic<int>& Live()
     {
@@ -595,6 +599,7 @@ public:
 
 private:
     std::string m_ResponseHeaders;
+    size_t m_ClaimedSize = 0;
 };
 
 ScriptedDownload* gLastDownload = nullptr;
@@ -638,6 +643,14 @@ void AnswerLastDownload(MonoArray* bytes, MonoString* responseHeaders, bool fini
     EngineString headers = ScriptStringToUTF8String(responseHeaders);
     gLastDownload->SetResponseHeaders(std::string(headers.c_str(), headers.size()));
     gLastDownload->DeliverNow(data, finish ? 1 : 0);
+}
+
+// The newest download reads as holding this many bytes from now on.
+void ClaimLastDownloadSize(int64_t bytes)
+{
+    if (gLastDownload == nullptr || bytes < 0)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("no download was requested, or a negative size"));
+    gLastDownload->ClaimSize(size_t(bytes));
 }
 
 void FailLastDownload(MonoString* error)
@@ -1026,6 +1039,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AddCachedEntry", (const void*)AddCachedEntry},
     {"QortaEngine.Tests.TestEngine::UseScriptedDownloads", (const void*)UseScriptedDownloads},
     {"QortaEngine.Tests.TestEngine::AnswerLastDownload", (const void*)AnswerLastDownload},
+    {"QortaEngine.Tests.TestEngine::ClaimLastDownloadSize", (const void*)ClaimLastDownloadSize},
     {"QortaEngine.Tests.TestEngine::FailLastDownload", (const void*)FailLastDownload},
     {"QortaEngine.Tests.TestEngine::LastRequestHeaders", (const void*)LastRequestHeaders},
     {"QortaEngine.Tests.TestEngine::LastPostData", (const void*)LastPostData},

@@ -179,6 +179,46 @@ namespace QortaEngine.Tests
             }
         }
 
+        // A refused size is said once, naming what was refused; the next size
+        // the kit can take builds the controller again and it moves, without
+        // the component being switched off and on.
+        [Test]
+        public void ACharacterControllerMovesAgainOnceItsSizeIsSound()
+        {
+            var cases = new[] {
+                new { name = "radius", bad = (Action<CharacterController>)(cc => cc.radius = float.NaN),
+                      good = (Action<CharacterController>)(cc => cc.radius = 0.4f) },
+                new { name = "height", bad = (Action<CharacterController>)(cc => cc.height = float.NaN),
+                      good = (Action<CharacterController>)(cc => cc.height = 1.8f) },
+                new { name = "radius", bad = (Action<CharacterController>)(cc => cc.radius = float.PositiveInfinity),
+                      good = (Action<CharacterController>)(cc => cc.radius = 0.3f) },
+                new { name = "slopeLimit", bad = (Action<CharacterController>)(cc => cc.slopeLimit = float.NaN),
+                      good = (Action<CharacterController>)(cc => cc.slopeLimit = 45f) },
+                new { name = "center", bad = (Action<CharacterController>)(cc => cc.center = new Vector3(float.NaN, 0f, 0f)),
+                      good = (Action<CharacterController>)(cc => cc.center = Vector3.zero) },
+                // The size comes back through the scale the capsule is built with.
+                new { name = "radius = 0.5 (", bad = (Action<CharacterController>)(cc => cc.transform.localScale = new Vector3(float.PositiveInfinity, 1f, 1f)),
+                      good = (Action<CharacterController>)(cc => cc.transform.localScale = Vector3.one) },
+            };
+            for (int i = 0; i < cases.Length; ++i)
+            {
+                var c = cases[i];
+                string what = "case " + i + " (" + c.name + ")";
+                Vector3 start = new Vector3(20f * i, 80f, 0f);
+                CharacterController controller = Made("Walker", start).AddComponent<CharacterController>();
+                string said = RenderTestCalls.Logged(() => c.bad(controller));
+                StringAssert.Contains("CharacterController." + c.name, said, what + " names what was refused");
+                Vector3 before = controller.transform.position;
+                controller.Move(new Vector3(1f, 0f, 0f));
+                Assert.AreEqual(before, controller.transform.position, what + ": no capsule, no move");
+                Assert.AreEqual("", RenderTestCalls.Logged(() => c.bad(controller)), what + ": said once");
+                Assert.AreEqual("", RenderTestCalls.Logged(() => c.good(controller)), what + ": a sound size is taken quietly");
+                before = controller.transform.position;
+                controller.Move(new Vector3(0.25f, 0f, 0f));
+                Assert.AreEqual(before.x + 0.25f, controller.transform.position.x, 1e-4f, what + ": it moves again");
+            }
+        }
+
         // A spring distance that is no number is refused and the joint keeps
         // what it had; a mesh cooks only within 1e8 of the origin, a larger
         // (or NaN) one is refused with a message and hit by nothing.

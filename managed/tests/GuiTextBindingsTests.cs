@@ -699,6 +699,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(new Vector2(-1f, 2f), e.mouseDelta);
             Assert.AreEqual('\u00e9', e.character);
             Assert.AreEqual("Copy \u00e9", e.commandName);
+            e.commandName = "Paste \uD83C";
+            Assert.AreEqual("Paste \uFFFD", e.commandName, "a cut emoji is a replacement, the rest is kept");
             e.commandName = null;
             Assert.AreEqual("", e.commandName);
             e.Use();

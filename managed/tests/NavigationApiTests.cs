@@ -4,6 +4,7 @@
 // agent on the mesh, the scene queries without a mesh, and an agent sent
 // round the block to its far side.
 using System;
+using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 using NUnit.Framework;
@@ -241,6 +242,68 @@ namespace QortaEngine.Tests
                 for (int i = 1; i < corners.Length; ++i)
                     length += Vector3.Distance(corners[i - 1], corners[i]);
                 Assert.LessOrEqual(length, 1.5f * Vector3.Distance(start, c.end), name);
+            }
+        }
+
+        // One agent given an endless or absurd size, offset or warp target is
+        // refused before anything moves, and the crowd around it walks on.
+        [Test]
+        public void AbsurdSizesOffsetsAndWarpsAreRefusedAndTheCrowdWalksOn()
+        {
+            var crowd = new List<NavMeshAgent>();
+            try
+            {
+                foreach (Vector3 start in new[] { new Vector3(1, 0, 1), new Vector3(2, 0, 1.5f), new Vector3(1, 0, 2) })
+                {
+                    GameObject walker = new GameObject("walker");
+                    walker.transform.position = start;
+                    crowd.Add(walker.AddComponent<NavMeshAgent>());
+                }
+                NavMeshAgent odd = crowd[0];
+                odd.radius = 0.5f;
+                odd.baseOffset = 0.25f;
+                TestEngine.Frames(1, 0.05);
+                Vector3 placed = odd.transform.position;
+                var refused = new[] {
+                    new { name = "NavMeshAgent.radius", call = (Action)(() => odd.radius = 1e30f) },
+                    new { name = "NavMeshAgent.radius", call = (Action)(() => odd.radius = 1e6f) },
+                    new { name = "NavMeshAgent.radius", call = (Action)(() => odd.radius = float.PositiveInfinity) },
+                    new { name = "NavMeshAgent.height", call = (Action)(() => odd.height = 1e30f) },
+                    new { name = "NavMeshAgent.baseOffset", call = (Action)(() => odd.baseOffset = float.PositiveInfinity) },
+                    new { name = "NavMeshAgent.baseOffset", call = (Action)(() => odd.baseOffset = float.NaN) },
+                    new { name = "NavMeshAgent.baseOffset", call = (Action)(() => odd.baseOffset = -1e30f) },
+                    new { name = "NavMeshAgent.Warp", call = (Action)(() => Assert.IsFalse(odd.Warp(new Vector3(float.NaN, 0, 1)))) },
+                    new { name = "NavMeshAgent.Warp", call = (Action)(() => Assert.IsFalse(odd.Warp(new Vector3(1e30f, 0, 1)))) },
+                    new { name = "NavMeshAgent.Warp", call = (Action)(() => Assert.IsFalse(odd.Warp(new Vector3(1, float.NegativeInfinity, 1)))) },
+                };
+                // Each property is named once; refused again, it is not said again.
+                var said = new HashSet<string>();
+                foreach (var r in refused)
+                {
+                    RenderTestCalls.RefusedOnce(said, r.name, r.call);
+                    Assert.AreEqual(0.5f, odd.radius, r.name + " keeps the radius");
+                    Assert.AreEqual(0.25f, odd.baseOffset, r.name + " keeps the offset");
+                    Assert.AreEqual(placed, odd.transform.position, r.name + " moves nothing");
+                }
+                Assert.IsTrue(odd.Warp(new Vector3(1, 0, 1.2f)), "a warp onto the mesh is taken");
+                for (int i = 0; i < crowd.Count; ++i)
+                    Assert.IsTrue(crowd[i].SetDestination(new Vector3(7, 0, 1 + 0.5f * i)), "walker " + i);
+                for (int frame = 0; frame < 40; ++frame)
+                {
+                    TestEngine.Frames(1, 0.05);
+                    foreach (NavMeshAgent agent in crowd)
+                    {
+                        Vector3 p = agent.transform.position, v = agent.velocity;
+                        Assert.IsFalse(float.IsNaN(v.x + v.y + v.z) || float.IsInfinity(v.x + v.y + v.z), "frame " + frame + ": a finite velocity");
+                        Assert.IsTrue(p.x >= -0.01f && p.x <= 8.01f && p.z >= -0.01f && p.z <= 8.01f, "frame " + frame + ": on the floor at " + p);
+                    }
+                }
+                Assert.Greater(crowd[1].transform.position.x, 2.5f, "the untouched walkers walk on");
+            }
+            finally
+            {
+                foreach (NavMeshAgent agent in crowd)
+                    Object.DestroyImmediateDefault(agent.gameObject);
             }
         }
 

@@ -130,6 +130,19 @@ namespace QortaEngine.Tests
             StringAssert.Contains("may not be larger than 4096 UTF8 characters", errors[0]);
         }
 
+        // An emoji cut in half reaches the receivers with U+FFFD in its place
+        // and the rest of the text kept.
+        [Test]
+        public void ATextWithABrokenCharacterIsSentWithTheRestKept()
+        {
+            Assert.AreEqual(NetworkConnectionError.NoError, Network.InitializeServer(4, 0, false));
+            NetworkView view = NewView("target", typeof(RpcRecorder));
+            view.RPC("Text", RPCSendMode.All, "score 12 \uD83C");
+            view.RPC("Text", RPCSendMode.All, "\uDF89\u00e9 won");
+            Assert.AreEqual(new[] { "Text 10", "Text 6" }, RpcRecorder.calls.ToArray());
+            Assert.AreEqual(0, errors.Count);
+        }
+
         [Test]
         public void ArgumentsThatDoNotMatchAreRefused()
         {

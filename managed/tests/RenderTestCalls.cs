@@ -33,5 +33,17 @@ namespace QortaEngine.Tests
             catch { NativeCalls.StopLogCapture(); throw; }
             return NativeCalls.StopLogCapture();
         }
+
+        // A refusal is said once: the first call refused under a name must log
+        // "<name>: ", a later one under a name already in said (the same
+        // setter, no value taken since) must log nothing.
+        public static void RefusedOnce(System.Collections.Generic.HashSet<string> said, string name, System.Action call)
+        {
+            string log = Logged(call);
+            if (said.Add(name))
+                NUnit.Framework.StringAssert.Contains(name + ": ", log, name + " is refused by name");
+            else
+                NUnit.Framework.Assert.AreEqual("", log, name + " refused again is not said again");
+        }
     }
 }

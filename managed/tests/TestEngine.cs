@@ -85,6 +85,7 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UseScriptedDownloads(bool on);
         // Bytes for the newest request; finish ends it with the header block given.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AnswerLastDownload(byte[] bytes, string responseHeaders, bool finish);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClaimLastDownloadSize(long bytes);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FailLastDownload(string error);
         // The newest request's headers as sent, "Name: value" a line in name order.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string LastRequestHeaders();

@@ -47,9 +47,9 @@ namespace QortaEngine.Tests
             Assert.IsFalse(PlayerPrefs.HasKey("count"));
         }
 
-        // Keys and values whose UTF-8 form would lose characters: a lone
-        // surrogate converts to nothing and a NUL past the ASCII fast path
-        // cuts the text, so each would alias the empty key or a shorter one.
+        // Keys and values whose UTF-8 form would not be their text: a lone
+        // surrogate converts to U+FFFD and a NUL past the ASCII fast path
+        // cuts the text, so each would alias another key or a shorter one.
         [Test]
         public void TextsThatDoNotConvertAreRefusedAndNameNoEntry()
         {

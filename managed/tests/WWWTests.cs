@@ -138,6 +138,27 @@ namespace QortaEngine.Tests
             }
         }
 
+        // The counts are ints: past 2 GiB they read as the largest, never negative.
+        [Test]
+        public void ByteCountsPastTwoGibibytesReadAsTheLargestInt()
+        {
+            var cases = new[] {
+                new { bytes = (long)int.MaxValue, read = int.MaxValue },
+                new { bytes = (long)int.MaxValue + 1, read = int.MaxValue },
+                new { bytes = 3L << 30, read = int.MaxValue },
+                new { bytes = (5L << 30) + 7, read = int.MaxValue },
+            };
+            foreach (var c in cases)
+                using (WWW www = new WWW("test://huge"))
+                {
+                    TestEngine.AnswerLastDownload(Ascii("par"), "", false);
+                    TestEngine.ClaimLastDownloadSize(c.bytes);
+                    Assert.AreEqual(c.read, www.bytesDownloaded, c.bytes + " bytes on the way");
+                    TestEngine.AnswerLastDownload(Ascii("tial"), "", true);
+                    Assert.AreEqual(c.read, www.size, c.bytes + " bytes done");
+                }
+        }
+
         [Test]
         public void AFailedDownloadGivesItsErrorText()
         {

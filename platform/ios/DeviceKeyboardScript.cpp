@@ -3,6 +3,7 @@
 
 #include "platform/ios/DeviceKeyboard.h"
 #include "platform/ios/DeviceScriptLines.h"
+#include "platform/ios/DeviceUTF8Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -49,6 +50,13 @@ bool ParseKeyboardStep(const std::string& scriptLine, DeviceKeyboardStep& step, 
             reason = "type takes text without control characters";
             return false;
         }
+    // The keyboard's text is a device string, which takes no malformed UTF-8:
+    // it would empty the text for good.
+    if (!IsWellFormedUTF8(step.text))
+    {
+        reason = "type takes UTF-8 text";
+        return false;
+    }
     if (step.action != DeviceKeyboardStep::kType && actionEnd != std::string::npos)
     {
         reason = action + " takes nothing more";

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -16,6 +17,8 @@ namespace
 const char* const kSensorKindNames[] = {"accel", "gyro", "attitude", "location", "heading", "locationerror", "camera"};
 const int kSensorValueCounts[] = {3, 3, 4, 5, 5, 0, 2};
 const int kLargestCameraSide = 4096;
+// Squared length, past which a float attitude still normalises.
+const double kSmallestAttitudeLength = 1e-30;
 
 bool ParseSensorFrame(const std::string& word, long& value)
 {
@@ -25,11 +28,13 @@ bool ParseSensorFrame(const std::string& word, long& value)
     return !word.empty() && *end == '\0' && errno != ERANGE && value >= 0;
 }
 
+// Finite as the float that scripts read: a double past the float range
+// reaches them as an infinity (and a heading turned by the orientation as NaN).
 bool ParseSensorValue(const std::string& word, double& value)
 {
     char* end = nullptr;
     value = strtod(word.c_str(), &end);
-    return !word.empty() && *end == '\0' && std::isfinite(value);
+    return !word.empty() && *end == '\0' && std::fabs(value) <= (double)std::numeric_limits<float>::max();
 }
 
 bool ParseSensorStep(const std::string& line, DeviceSensorStep& step, std::string& reason)
@@ -59,6 +64,16 @@ bool ParseSensorStep(const std::string& line, DeviceSensorStep& step, std::strin
         if (!ParseSensorValue(word, step.values[i]))
         {
             reason = kind + " takes " + std::to_string(count) + " finite numbers";
+            return false;
+        }
+    }
+    // A rotation of no length has no direction: every turn made with it is NaN.
+    if (step.kind == DeviceSensorStep::kAttitude)
+    {
+        const double* q = step.values;
+        if (!(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] > kSmallestAttitudeLength))
+        {
+            reason = "attitude takes a rotation: its four numbers must not all be 0";
             return false;
         }
     }

@@ -14,6 +14,7 @@
 
 #include "platform/ios/DeviceRunLoop.h"
 #include "platform/ios/DeviceURLHeaderParsing.h"
+#include "platform/ios/DeviceUTF8Text.h"
 
 #include <atomic>
 #include <cstring>
@@ -74,26 +75,6 @@ std::string Trim(const std::string& text)
         return std::string();
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(start, end - start + 1);
-}
-
-// Length of the well-formed UTF-8 sequence at the index, 0 when there is none.
-size_t UTF8SequenceLength(const std::string& text, size_t i)
-{
-    const unsigned char lead = (unsigned char)text[i];
-    if (lead < 0x80)
-        return 1;
-    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    const unsigned char second = (unsigned char)text[i + 1];
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
-        (lead == 0xF4 && second > 0x8F))
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-        if (((unsigned char)text[i + k] & 0xC0) != 0x80)
-            return 0;
-    return length;
 }
 
 // Header bytes as text: UTF-8 where they are well formed, each other byte

@@ -10,6 +10,7 @@
 #include "runtime/audio/AudioKitCall.h"
 #include "runtime/audio/AudioListener.h"
 #include "runtime/audio/AudioManager.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -510,14 +511,21 @@ void AudioSource::SetPriority(int priority)
     ForEachChannel(m_Channel, m_OneShots, [&](qaudio::Channel* c) { c->setPriority(m_Settings.priority); });
 }
 
+// The clamped settings take an endless value's bound; NaN has none and is
+// refused (the mix would keep the old value while scripts read NaN back), and
+// so is a distance that is not finite, which the mix cannot take.
 void AudioSource::SetDopplerLevel(float level)
 {
+    if (!AcceptNumber("AudioSource.dopplerLevel", level, GetInstanceID()))
+        return;
     m_Settings.dopplerLevel = std::clamp(level, 0.0f, 5.0f);
     ForEachChannel(m_Channel, m_OneShots, [&](qaudio::Channel* c) { c->set3DDopplerLevel(m_Settings.dopplerLevel); });
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
+    if (!AcceptFiniteValue("AudioSource.minDistance", distance, GetInstanceID()))
+        return;
     m_Settings.minDistance = std::max(distance, 0.0f);
     ForEachChannel(m_Channel, m_OneShots,
                    [&](qaudio::Channel* c) { c->set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance); });
@@ -525,6 +533,8 @@ void AudioSource::SetMinDistance(float distance)
 
 void AudioSource::SetMaxDistance(float distance)
 {
+    if (!AcceptFiniteValue("AudioSource.maxDistance", distance, GetInstanceID()))
+        return;
     m_Settings.maxDistance = std::max(distance, m_Settings.minDistance);
     ForEachChannel(m_Channel, m_OneShots,
                    [&](qaudio::Channel* c) { c->set3DMinMaxDistance(m_Settings.minDistance, m_Settings.maxDistance); });
@@ -532,6 +542,8 @@ void AudioSource::SetMaxDistance(float distance)
 
 void AudioSource::SetPan(float pan)
 {
+    if (!AcceptNumber("AudioSource.pan", pan, GetInstanceID()))
+        return;
     m_Settings.pan = std::clamp(pan, -1.0f, 1.0f);
     ForEachChannel(m_Channel, m_OneShots, [&](qaudio::Channel* c) { c->setPan(m_Settings.pan); });
 }
@@ -561,7 +573,11 @@ void SetOneKey(AnimationCurve& curve, float value)
 }
 } // namespace
 
-void AudioSource::SetPanLevel(float level) { SetOneKey(m_Settings.panLevelCustomCurve, std::clamp(level, 0.0f, 1.0f)); }
+void AudioSource::SetPanLevel(float level)
+{
+    if (AcceptNumber("AudioSource.panLevel", level, GetInstanceID()))
+        SetOneKey(m_Settings.panLevelCustomCurve, std::clamp(level, 0.0f, 1.0f));
+}
 
 float AudioSource::GetPanLevel() const
 {
@@ -571,6 +587,8 @@ float AudioSource::GetPanLevel() const
 
 void AudioSource::SetSpread(float degrees)
 {
+    if (!AcceptNumber("AudioSource.spread", degrees, GetInstanceID()))
+        return;
     SetOneKey(m_Settings.spreadCustomCurve, std::clamp(degrees, 0.0f, 360.0f) / 360.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/animation/AnimationEvents.h"
 #include "runtime/animation/AnimationState.h"
 #include "runtime/animation/ClipMuscleConstant.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -25,6 +26,7 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -529,10 +531,12 @@ float AnimationState_get_time(MonoObject* self)
     STATE_SELF_OR_RETURN(state, 0.0f);
     return (float)state->GetTime();
 }
+// A time that is not finite would be written into every animated transform.
 void AnimationState_set_time(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    state->SetTime(value);
+    if (AcceptFiniteValue("AnimationState.time", value))
+        state->SetTime(value);
 }
 // A state of length 0 divides by zero, as scripts expect.
 float AnimationState_get_normalizedTime(MonoObject* self)
@@ -543,7 +547,11 @@ float AnimationState_get_normalizedTime(MonoObject* self)
 void AnimationState_set_normalizedTime(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    state->SetTime(value * state->GetLength());
+    // The product too: a huge value times the length overflows (one check, so
+    // that a refusal every frame is said once).
+    const float time = value * state->GetLength();
+    if (AcceptFiniteValue("AnimationState.normalizedTime", std::isfinite(value) ? time : value))
+        state->SetTime(time);
 }
 float AnimationState_get_speed(MonoObject* self)
 {

@@ -11,6 +11,7 @@
 #include "runtime/audio/AudioSource.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -36,6 +37,8 @@ const char* const kNaNPitch = "Attempt to set pitch to NaN value from script ign
 // here like a bad pitch. An infinite source volume clamps; the listener's
 // volume has no clamp, so it refuses both.
 const char* const kNaNVolume = "Attempt to set volume to NaN value from script ignored!";
+// 120 dB of gain: far past any use, and far below where the mix overflows.
+const float kMaxListenerVolume = 1e6f;
 const char* const kInfiniteOrNaNListenerVolume = "Attempt to set the listener volume to an infinite or NaN value from script ignored!";
 const char* const kInfiniteOrNaNOneShotScale = "Attempt to play a one-shot at an infinite or NaN volume scale from script ignored!";
 const char* const kNoMinVolume = "minVolume is not supported anymore. Use min-, maxDistance and rolloffMode instead.";
@@ -372,6 +375,16 @@ void Listener_set_volume(float volume)
         LogString(kLogModeWarning, kInfiniteOrNaNListenerVolume, 0);
         return;
     }
+    // Every source is mixed through it: a finite but huge gain overflows the
+    // mix into endless samples, and the spectrum of those is NaN.
+    if (volume > kMaxListenerVolume)
+    {
+        if (RefusalIsNew("AudioListener.volume", 0))
+            LogStringFormat(kLogModeError, 0, "AudioListener.volume: %g is more than %g and is refused", (double)volume,
+                            (double)kMaxListenerVolume);
+        return;
+    }
+    RefusalOver("AudioListener.volume", 0);
     if (AudioManager* manager = AudioManagerPointer())
         manager->SetVolume(volume);
 }

@@ -20,7 +20,7 @@ int ClampToInt(int64_t value) { return value > INT_MAX ? INT_MAX : value < INT_M
 MonoBoolean Caching_CUSTOM_CleanCache() { return SharedBundleCacheInstance().Current().Clean() ? 1 : 0; }
 
 // A NUL cuts the UTF-8 conversion short and a lone surrogate converts to
-// nothing: either would name another folder than the script's text.
+// U+FFFD: either would name another folder than the script's text.
 bool ConvertsFaithfully(MonoString* text)
 {
     const mono_unichar2* units = mono_string_chars(text);

@@ -186,9 +186,7 @@ void Event_set_commandName(MonoObject* self, MonoString* name)
         record->SetCommandName(nullptr);
         return;
     }
-    char* text = mono_string_to_utf8(name);
-    record->SetCommandName(text != nullptr ? text : "");
-    mono_free(text);
+    record->SetCommandName(ScriptStringToUTF8String(name).c_str());
 }
 
 void Event_Use(MonoObject* self)

@@ -6,6 +6,7 @@
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/network/BitstreamPacker.h"
 #include "runtime/network/MasterServerInterface.h"
 #include "runtime/network/Ping.h"
@@ -292,9 +293,11 @@ void Network_SetLevelPrefix(int prefix)
 int Network_GetLastPing(int player) { return Manager() != nullptr ? Manager()->GetLastPing(player) : -1; }
 int Network_GetAveragePing(int player) { return Manager() != nullptr ? Manager()->GetAveragePing(player) : -1; }
 float Network_get_sendRate() { return Manager() != nullptr ? Manager()->GetSendRate() : 0.0f; }
+// A rate of 0 or below stops the state updates on purpose, and an endless one
+// sends every frame; NaN would stop them without a word, so it is refused.
 void Network_set_sendRate(float rate)
 {
-    if (Manager() != nullptr)
+    if (Manager() != nullptr && AcceptNumber("Network.sendRate", rate))
         Manager()->SetSendRate(rate);
 }
 bool Network_get_isMessageQueueRunning() { return Manager() != nullptr && Manager()->GetIsMessageQueueRunning(); }

@@ -5,6 +5,7 @@
 // never meets a system while a job steps it.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/particles/ParticleSystem.h"
@@ -44,6 +45,19 @@ void Write(MonoObject* self, Set set)
         set(*system);
 }
 
+// A time, rate or start value that is not finite would make the system's
+// clock or every new particle NaN: it is refused, naming the property, and
+// the system keeps what it had.
+template<class Set>
+void WriteFinite(MonoObject* self, const char* property, float v, Set set)
+{
+    ParticleSystem* system = Waited(self);
+    if (system == nullptr)
+        return;
+    if (AcceptFiniteValue(property, v, system->GetInstanceID()))
+        set(*system);
+}
+
 ParticleSimulation& Sim(ParticleSystem& s) { return s.GetSimulation(); }
 
 MonoObject* ParticleSystem_InstanceIDToCollider(int instanceID)
@@ -52,7 +66,7 @@ MonoObject* ParticleSystem_InstanceIDToCollider(int instanceID)
 }
 
 float get_startDelay(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).settings.startDelay; }); }
-void set_startDelay(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { Sim(s).settings.startDelay = v; }); }
+void set_startDelay(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.startDelay", v, [v](ParticleSystem& s) { Sim(s).settings.startDelay = v; }); }
 bool get_isPlaying(MonoObject* self) { return Read<bool>(self, [](ParticleSystem& s) { return Sim(s).state.playing; }); }
 bool get_isStopped(MonoObject* self)
 {
@@ -67,10 +81,10 @@ void set_loop(MonoObject* self, bool v) { Write(self, [v](ParticleSystem& s) { S
 bool get_playOnAwake(MonoObject* self) { return Read<bool>(self, [](ParticleSystem& s) { return Sim(s).settings.playOnAwake; }); }
 void set_playOnAwake(MonoObject* self, bool v) { Write(self, [v](ParticleSystem& s) { Sim(s).settings.playOnAwake = v; }); }
 float get_time(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).state.time; }); }
-void set_time(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { Sim(s).state.time = v; }); }
+void set_time(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.time", v, [v](ParticleSystem& s) { Sim(s).state.time = v; }); }
 float get_duration(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).settings.lengthInSec; }); }
 float get_playbackSpeed(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).settings.speed; }); }
-void set_playbackSpeed(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { Sim(s).settings.speed = v; }); }
+void set_playbackSpeed(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.playbackSpeed", v, [v](ParticleSystem& s) { Sim(s).settings.speed = v; }); }
 int get_particleCount(MonoObject* self)
 {
     return Read<int>(self, [](ParticleSystem& s) { return int(s.GetParticleCount()); });
@@ -83,11 +97,11 @@ int get_safeCollisionEventSize(MonoObject* self)
 bool get_enableEmission(MonoObject* self) { return Read<bool>(self, [](ParticleSystem& s) { return Sim(s).emission.GetEnabled(); }); }
 void set_enableEmission(MonoObject* self, bool v) { Write(self, [v](ParticleSystem& s) { s.SetEmissionEnabled(v); }); }
 float get_emissionRate(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).emission.rate.GetScalar(); }); }
-void set_emissionRate(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetEmissionRate(v); }); }
+void set_emissionRate(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.emissionRate", v, [v](ParticleSystem& s) { s.SetEmissionRate(v); }); }
 float get_startSpeed(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.startSpeed.GetScalar(); }); }
-void set_startSpeed(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetStartSpeed(v); }); }
+void set_startSpeed(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.startSpeed", v, [v](ParticleSystem& s) { s.SetStartSpeed(v); }); }
 float get_startSize(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.startSize.GetScalar(); }); }
-void set_startSize(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetStartSize(v); }); }
+void set_startSize(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.startSize", v, [v](ParticleSystem& s) { s.SetStartSize(v); }); }
 void get_startColor(MonoObject* self, ColorRGBAf* out)
 {
     if (ParticleSystem* system = Waited(self))
@@ -102,14 +116,14 @@ float get_startRotation(MonoObject* self)
 {
     return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.startRotation.GetScalar(); });
 }
-void set_startRotation(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetStartRotation(v); }); }
+void set_startRotation(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.startRotation", v, [v](ParticleSystem& s) { s.SetStartRotation(v); }); }
 float get_startLifetime(MonoObject* self)
 {
     return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.startLifetime.GetScalar(); });
 }
-void set_startLifetime(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetStartLifetime(v); }); }
+void set_startLifetime(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.startLifetime", v, [v](ParticleSystem& s) { s.SetStartLifetime(v); }); }
 float get_gravityModifier(MonoObject* self) { return Read<float>(self, [](ParticleSystem& s) { return Sim(s).initial.gravityModifier; }); }
-void set_gravityModifier(MonoObject* self, float v) { Write(self, [v](ParticleSystem& s) { s.SetGravityModifier(v); }); }
+void set_gravityModifier(MonoObject* self, float v) { WriteFinite(self, "ParticleSystem.gravityModifier", v, [v](ParticleSystem& s) { s.SetGravityModifier(v); }); }
 int get_maxParticles(MonoObject* self) { return Read<int>(self, [](ParticleSystem& s) { return int(Sim(s).initial.maxNumParticles); }); }
 void set_maxParticles(MonoObject* self, int v) { Write(self, [v](ParticleSystem& s) { s.SetMaxParticles(v); }); }
 int get_simulationSpace(MonoObject* self) { return Read<int>(self, [](ParticleSystem& s) { return s.GetSimulationSpace(); }); }
@@ -200,7 +214,10 @@ int GetCollisionEvents(MonoObject* self, MonoObject* gameObject, MonoArray* even
         mono_array_addr_with_size(events, int(sizeof(ScriptCollisionEvent)), 0));
     return system->GetCollisionEvents(target->GetInstanceID(), out, length);
 }
-void Internal_Simulate(MonoObject* self, float t, bool restart) { Write(self, [=](ParticleSystem& s) { s.Simulate(t, restart); }); }
+void Internal_Simulate(MonoObject* self, float t, bool restart)
+{
+    WriteFinite(self, "ParticleSystem.Simulate", t, [=](ParticleSystem& s) { s.Simulate(t, restart); });
+}
 void Internal_Play(MonoObject* self) { Write(self, [](ParticleSystem& s) { s.Play(true); }); }
 void Internal_Stop(MonoObject* self) { Write(self, [](ParticleSystem& s) { s.Stop(); }); }
 void Internal_Pause(MonoObject* self) { Write(self, [](ParticleSystem& s) { s.Pause(); }); }

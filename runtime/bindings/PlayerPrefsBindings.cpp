@@ -1,7 +1,7 @@
 // Internal calls of the managed PlayerPrefs class over the player
 // preferences; a null key or value is the empty text. A key or value whose
 // UTF-8 form would not be the script's text (a lone surrogate, which converts
-// to nothing, or a NUL that cuts the conversion short) is not stored and names
+// to U+FFFD, or a NUL that cuts the conversion short) is not stored and names
 // no entry: it would otherwise alias another key, such as the empty one.
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/device/PlayerPrefs.h"

@@ -41,6 +41,18 @@ bool RegionInside(const Rectf& rect, int width, int height)
            rect.x + rect.width <= (float)width && rect.y + rect.height <= (float)height;
 }
 
+// The edges the sprite's bounds are made of, as it computes them from the
+// pivot, and their centre and size, all finite.
+bool PivotBoundsFinite(const Rectf& rect, const Vector2f& pivot, float pixelsPerUnit)
+{
+    auto axis = [pixelsPerUnit](float start, float size, float p) {
+        const float offset = (start + size * p) - (start + size * 0.5f);
+        const float lo = (-size / 2 - offset) / pixelsPerUnit, hi = (size / 2 - offset) / pixelsPerUnit;
+        return std::isfinite(lo) && std::isfinite(hi) && std::isfinite(hi - lo) && std::isfinite(lo + hi);
+    };
+    return axis(rect.x, rect.width, pivot.x) && axis(rect.y, rect.height, pivot.y);
+}
+
 MonoObject* Sprite_Create(MonoObject* textureObject, const Rectf* rect, const Vector2f* pivot, float pixelsPerUnit,
                           uint32_t extrude, int meshType, const Vector4f* border)
 {
@@ -68,6 +80,13 @@ MonoObject* Sprite_Create(MonoObject* textureObject, const Rectf* rect, const Ve
         SCRIPTINGAPI_RAISE_AND_RETURN(
             ThrowArgumentException("Could not create sprite with pixelsPerUnit %g: the rectangle would be infinitely large in units.",
                                    pixelsPerUnit),
+            nullptr);
+    // So is a pivot that is not a number, or so far out that the sprite's
+    // edges in units overflow: its bounds would be NaN.
+    if (!PivotBoundsFinite(*rect, *pivot, pixelsPerUnit))
+        SCRIPTINGAPI_RAISE_AND_RETURN(
+            ThrowArgumentException("Could not create sprite with pivot (%g, %g): the sprite's edges would not be finite.",
+                                   pivot->x, pivot->y),
             nullptr);
     Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassSprite, 0, kMemBaseObject, kCreateObjectDefault));
     if (sprite == nullptr)

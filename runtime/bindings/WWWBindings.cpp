@@ -21,6 +21,7 @@
 #include "runtime/serialize/AssetBundle.h"
 #include "runtime/serialize/WWW.h"
 
+#include <climits>
 #include <string>
 
 #include <mono/metadata/object.h>
@@ -29,6 +30,10 @@ namespace
 {
 const char* const kDisposedMessage = "WWW class has already been disposed.";
 const char* const kNoPolicyMessage = "No valid crossdomain policy available to allow access";
+
+// The scripts' byte counts are ints: a download past 2 GiB reads as the
+// largest, never as a negative count.
+int ScriptByteCount(size_t size) { return size > (size_t)INT_MAX ? INT_MAX : (int)size; }
 
 // Stands in for a download when no network back end is installed: finished
 // at once with an error, so that scripts see a failed request rather than
@@ -162,7 +167,7 @@ int WWW_Get_Custom_PropSize(MonoObject* self)
     WWW* download = DownloadOrRaise(self);
     if (download == nullptr || !download->DownloadFinished())
         return 0;
-    return (int)download->GetSize();
+    return ScriptByteCount(download->GetSize());
 }
 
 MonoString* WWW_Get_Custom_PropError(MonoObject* self)
@@ -216,7 +221,7 @@ int WWW_Get_Custom_PropBytesDownloaded(MonoObject* self)
     download->LockPartialData();
     size_t size = download->GetPartialSize();
     download->UnlockPartialData();
-    return (int)size;
+    return ScriptByteCount(size);
 }
 
 void WWW_CUSTOM_LoadQortaWeb(MonoObject* self)

@@ -2,6 +2,7 @@
 // script operations.
 #include "runtime/navigation/NavMeshAgent.h"
 
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/AABB.h"
 #include "runtime/core/math/Quaternionf.h"
@@ -21,6 +22,7 @@
 #include "runtime/scene/object/MessageIdentifier.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -28,12 +30,33 @@ namespace
 const float kAgentUnset = std::numeric_limits<float>::infinity();
 const float kAgentMinSize = 0.00001f;
 const float kAgentMaxSpeed = 1e15f;
+// Sizes and offsets past ten kilometres are no agent: the crowd's separation
+// and collision passes would fling every neighbour to the mesh's edges (and
+// squares of 1e30 overflow into NaN velocities for the whole crowd).
+const float kAgentMaxSize = 1e4f;
+// A warp target farther out than any mesh can lie.
+const float kAgentMaxPlace = 1e8f;
 const float kAgentPi = 3.14159265358979323846f;
 
 Vector3f V(const float* p) { return Vector3f(p[0], p[1], p[2]); }
 float AtLeast(float v, float lo) { return v >= lo ? v : lo; } // NaN becomes lo too
 float Clamp(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 bool IsFiniteVector(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// An endless or absurd script value, refused with the property's name before
+// anything moves (said once while a script hands it every frame).
+bool RefusedAsAbsurd(const NavMeshAgent& agent, const char* property, float value, float largest)
+{
+    if (std::fabs(value) <= largest)
+    {
+        RefusalOver(property, agent.GetInstanceID());
+        return false;
+    }
+    if (RefusalIsNew(property, agent.GetInstanceID()))
+        LogStringFormat(kLogModeError, agent.GetInstanceID(), "%s: %g is refused: it must be a number within %g",
+                        property, (double)value, (double)largest);
+    return true;
+}
 
 void Message(const char* operation)
 {
@@ -170,8 +193,9 @@ void NavMeshAgent::FillCrowdParameters(dtCrowdAgentParams& params) const
     Vector3f scale(1, 1, 1);
     if (Transform* transform = OwnTransform())
         scale = transform->WorldScaleDiagonal();
-    params.radius = AtLeast(m_Radius * std::fmax(std::fabs(scale.x), std::fabs(scale.z)), kAgentMinSize);
-    params.height = AtLeast(m_Height * std::fabs(scale.y), kAgentMinSize);
+    // A huge scale makes a huge agent too: held at the largest size.
+    params.radius = Clamp(m_Radius * std::fmax(std::fabs(scale.x), std::fabs(scale.z)), kAgentMinSize, kAgentMaxSize);
+    params.height = Clamp(m_Height * std::fabs(scale.y), kAgentMinSize, kAgentMaxSize);
     params.maxAcceleration = m_Acceleration;
     params.maxSpeed = m_Speed;
     params.priority = 99 - m_AvoidancePriority;
@@ -621,6 +645,16 @@ Vector3f NavMeshAgent::GetPathEndPosition() const
 
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
+    // The first coordinate out of bounds, or 0: one check, one message.
+    float outside = 0.0f;
+    for (float c : {position.x, position.y, position.z})
+        if (!(std::fabs(c) <= kAgentMaxPlace))
+        {
+            outside = c;
+            break;
+        }
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.Warp", outside, kAgentMaxPlace))
+        return false;
     RemoveFromCrowd();
     if (Transform* transform = OwnTransform())
         transform->SetWorldPosition(position);
@@ -818,12 +852,17 @@ float NavMeshAgent::GetLayerCost(unsigned int layer) const
 
 void NavMeshAgent::SetRadius(float value)
 {
+    // Below the smallest size (and NaN) stays the smallest; above the largest is refused.
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.radius", std::fmax(value, 0.0f), kAgentMaxSize))
+        return;
     m_Radius = AtLeast(value, kAgentMinSize);
     PushParameters();
 }
 
 void NavMeshAgent::SetHeight(float value)
 {
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.height", std::fmax(value, 0.0f), kAgentMaxSize))
+        return;
     m_Height = AtLeast(value, kAgentMinSize);
     PushParameters();
 }
@@ -836,6 +875,8 @@ void NavMeshAgent::SetSpeed(float value)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
+    if (RefusedAsAbsurd(*this, "NavMeshAgent.baseOffset", value, kAgentMaxSize))
+        return;
     m_BaseOffset = value;
     const dtCrowdAgent* agent = CrowdAgent();
     if (agent && (m_State & kUpdatePosition))

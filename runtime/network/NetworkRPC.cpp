@@ -156,17 +156,18 @@ std::vector<MonoType*> ParameterTypes(MonoMethod* method)
     return types;
 }
 
+// The engine's conversion: the runtime's own gives no text at all for an
+// emoji cut in half. The text still ends at a NUL, as it always has.
 void WriteRPCString(qnet::BitStream& stream, MonoString* text)
 {
-    char* utf8 = mono_string_to_utf8(text);
-    size_t length = strlen(utf8);
+    const EngineString utf8 = ScriptStringToUTF8String(text);
+    size_t length = strlen(utf8.c_str());
     if (length >= kRPCStringLimit)
     {
         RpcError(0, "Strings sent via RPC calls may not be larger than 4096 UTF8 characters");
         length = kRPCStringLimit - 1;
     }
-    qnet::EncodeString(utf8, length, stream);
-    mono_free(utf8);
+    qnet::EncodeString(utf8.c_str(), length, stream);
 }
 
 MonoString* ReadRPCString(qnet::BitStream& stream)

@@ -377,6 +377,7 @@ void ParticleSystem::RemoveFromActiveList()
     last->m_ActiveIndex = m_ActiveIndex;
     s_Active.pop_back();
     m_ActiveIndex = -1;
+    m_RaycastShared = false;
 }
 
 void ParticleSystem::PrepareFrame(Qorta::GameObject& gameObject, float dt)
@@ -511,6 +512,9 @@ void ParticleSystem::UpdateAllWithDeltaTime(float dt)
         }
         system->PrepareFrame(*gameObject, dt);
         system->m_JobTimeStep = dt;
+        if (!system->m_RaycastShared)
+            system->TakeNoRaycastShare();
+        system->m_RaycastShared = false;
         if (system->m_RaycastsThisFrame)
             raycasting.push_back(system);
         // Without a scheduler (or a free group) the systems update at once.
@@ -559,7 +563,18 @@ void ParticleSystem::DistributeRaycastBudget()
         system.m_RaycastsThisFrame = entries[i].usesWorldCollision && (entries[i].quality <= 0 || entries[i].budget > 0);
         system.m_RaycastCountdown = system.m_RaycastCountdown > 0 ? system.m_RaycastCountdown - 1
                                                                   : system.m_RaycastInterval;
+        system.m_RaycastShared = true;
     }
+}
+
+void ParticleSystem::TakeNoRaycastShare()
+{
+    // Quality 0 needs no share: it raycasts every particle. The cached
+    // qualities missed theirs and wait for the next frame's.
+    const CollisionModule& collision = m_Simulation.collision;
+    m_Simulation.state.raycastBudget = 0;
+    m_RaycastsThisFrame = GameObjectActive() && collision.GetEnabled() && collision.type == CollisionModule::kWorld &&
+                          collision.quality <= 0;
 }
 
 void ParticleSystem::FinishUpdateJobGroup()

@@ -119,6 +119,9 @@ public:
     static void WaitForUpdateJobs();
     static void FinishUpdateAll();
     static size_t ActiveCount() { return s_Active.size(); }
+    // Whether this frame's job raycasts the physics world (and so runs in the
+    // group UpdateAll waits for).
+    bool RaycastsThisFrame() const { return m_RaycastsThisFrame; }
     // The scheduler the frame's jobs go to; null (the default) takes the
     // process's. Benchmarks and tests choose their worker count with it.
     static void SetUpdateScheduler(JobScheduler* scheduler) { s_Scheduler = scheduler; }
@@ -129,6 +132,9 @@ private:
     // Shares the quality level's particle raycast budget among the active
     // systems with world collision (their run states' budgets).
     static void DistributeRaycastBudget();
+    // For a system that joined the list after the share-out (loaded while
+    // the others were prepared): raycasts by its own settings, no share.
+    void TakeNoRaycastShare();
     void PrepareFrame(Qorta::GameObject& gameObject, float dt);
     void PostUpdate();
     bool GameObjectActive();
@@ -154,6 +160,8 @@ private:
     // Set by the budget's share-out: this frame's job may raycast the physics
     // world (a quality-0 system raycasts whatever it emits in the job too).
     bool m_RaycastsThisFrame = false;
+    // Set by the share-out, cleared once the frame prepared the system.
+    bool m_RaycastShared = false;
     int m_ActiveIndex = -1;
 
     static std::vector<ParticleSystem*> s_Active;

@@ -119,6 +119,43 @@ void HandleControllerAnimatorMove(Object* receiver, int, MessageData& data)
     if (RootMotionPayload* record = reinterpret_cast<RootMotionPayload*>(data.data))
         static_cast<CharacterController*>(receiver)->OnAnimatorMoveBuiltin(*record);
 }
+// Names the first value the kit refused, as the script set it.
+void ReportRefusedBuild(const CharacterController& controller, const qphys::CapsuleControllerDesc& desc)
+{
+    const char* what = nullptr;
+    float value = 0.0f;
+    auto usable = [](float v) { return std::isfinite(v) && v >= 0.0f; };
+    // A size may be sound and its scale not: both are named.
+    if (!std::isfinite(desc.radius) || !std::isfinite(desc.height))
+    {
+        const bool radius = !std::isfinite(desc.radius);
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.%s = %g (%g with its scale) builds no controller: it stands still until "
+                        "a size it can take is set",
+                        radius ? "radius" : "height", (double)(radius ? controller.GetRadius() : controller.GetHeight()),
+                        (double)(radius ? desc.radius : desc.height));
+        return;
+    }
+    if (!usable(desc.skinWidth))
+        what = "skinWidth", value = controller.GetSkinWidth();
+    else if (!usable(desc.stepOffset))
+        what = "stepOffset", value = controller.GetStepOffset();
+    else if (!usable(desc.slopeLimit))
+        what = "slopeLimit", value = controller.GetSlopeLimit();
+    if (what != nullptr)
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.%s = %g builds no controller: it stands still until a size it can "
+                        "take is set",
+                        what, (double)value);
+    else
+    {
+        const Vector3f& c = controller.GetCenter();
+        LogStringFormat(kLogModeWarning, controller.GetInstanceID(),
+                        "CharacterController.center (%g, %g, %g) with its transform is no place: it stands still "
+                        "until it has one",
+                        (double)c.x, (double)c.y, (double)c.z);
+    }
+}
 } // namespace
 
 const ControllerHitRecord* CurrentControllerHit() { return gDeliveredHit; }
@@ -208,13 +245,26 @@ void CharacterController::CreateShape(Object*)
         return;
     m_Controller = manager->createController(*scene, desc);
     if (m_Controller == nullptr)
+    {
+        // Said once per refusal, not on every later change that is refused again.
+        if (!m_BuildRefused && !desc.valid())
+            ReportRefusedBuild(*this, desc);
+        m_BuildRefused = !desc.valid();
         return;
+    }
+    m_BuildRefused = false;
     qphys::Actor* actor = m_Controller->getActor();
     m_Shape = actor->getShapes()[0];
     m_Shape->userData = this;
     if (Qorta::GameObject* gameObject = GetGameObjectPtr())
         m_Shape->setGroup((uint16_t)(gameObject->GetLayer() & 0xFFFF));
     m_Controller->setCollision(m_DetectCollisions);
+}
+
+void CharacterController::RebuildIfRefused()
+{
+    if (m_Controller == nullptr && m_BuildRefused)
+        CreateShapeIfActive();
 }
 
 void CharacterController::ReleaseShape()
@@ -233,7 +283,10 @@ void CharacterController::ReleaseShape()
 void CharacterController::ApplyScaleToShape()
 {
     if (m_Controller == nullptr)
+    {
+        RebuildIfRefused();
         return;
+    }
     const Vector2f kit = GetScaledCapsule();
     // A size the kit refuses builds no controller: the old capsule does not
     // stay behind under a size the component no longer has.
@@ -244,7 +297,12 @@ void CharacterController::ApplyScaleToShape()
 void CharacterController::OnTransformFlags(int mask)
 {
     if (m_Controller == nullptr)
+    {
+        // A scale or place that made the capsule endless may have come back.
+        if ((mask & (kScaleChanged | kPositionChanged)) != 0)
+            RebuildIfRefused();
         return;
+    }
     if ((mask & kScaleChanged) != 0)
         ApplyScaleToShape();
     if ((mask & kPositionChanged) != 0)
@@ -402,28 +460,36 @@ void CharacterController::SetHeight(float height)
 void CharacterController::SetCenter(const Vector3f& center)
 {
     m_Center = center;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetSlopeLimit(float degrees)
 {
     m_SlopeLimit = degrees;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetSkinWidth(float width)
 {
     m_SkinWidth = width;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         CreateShape(nullptr);
 }
 
 void CharacterController::SetStepOffset(float offset)
 {
     m_StepOffset = offset;
-    if (m_Controller != nullptr)
+    if (m_Controller == nullptr)
+        RebuildIfRefused();
+    else
         m_Controller->setStepOffset(offset);
 }
 

@@ -94,6 +94,9 @@ public:
     qphys::CapsuleController* GetKitController() const { return m_Controller; }
 
 private:
+    // After a build the kit refused, the next change of what it refused builds again.
+    void RebuildIfRefused();
+
     qphys::CapsuleController* m_Controller = nullptr;
     float m_MinMoveDistance = 0.0f;
     float m_SkinWidth = 0.08f;
@@ -107,6 +110,8 @@ private:
     Vector3f m_Velocity;
     Vector3f m_WalkVelocity;
     int m_CollisionFlags = 0;
+    // The last build was refused for its size or place (not for a missing scene).
+    bool m_BuildRefused = false;
 };
 
 void RegisterClass_CharacterController();

@@ -3,6 +3,7 @@
 #include "runtime/physics/WheelCollider.h"
 
 #include "platform/physics/PhysicsKit.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/physics/KitConversions.h"
 #include "runtime/physics/Rigidbody.h"
@@ -83,6 +84,10 @@ void WheelCollider::SetCenter(const Vector3f& center)
 
 void WheelCollider::SetRadius(float radius)
 {
+    // A radius or mass that is not finite would sink the car through the
+    // ground: the kit's wheel ray and inverse mass turn NaN.
+    if (!AcceptFiniteValue("WheelCollider.radius", radius, GetInstanceID()))
+        return;
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
@@ -128,6 +133,8 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
 
 void WheelCollider::SetMass(float mass)
 {
+    if (!AcceptFiniteValue("WheelCollider.mass", mass, GetInstanceID()))
+        return;
     if (mass != m_Mass)
         m_Mass = std::max(1e-5f, mass);
     if (m_Shape == nullptr)

@@ -1,7 +1,9 @@
 // Managed strings to and from engine text. Short ASCII strings are narrowed
-// by hand; anything else goes through the runtime's UTF-8 conversion.
+// by hand; anything else goes through the engine's UTF-8 conversion.
+#include "runtime/core/utility/UTF8Conversion.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -44,9 +46,13 @@ EngineString ScriptStringToUTF8String(MonoString* string)
         if (ScriptCharsCopyASCII(buffer, mono_string_chars(string), length))
             return EngineString(buffer, (size_t)length);
     }
-    char* converted = mono_string_to_utf8(string);
-    EngineString result = converted != nullptr ? EngineString(converted) : EngineString();
-    mono_free(converted);
+    // The runtime's own conversion gives nothing at all for one unpaired
+    // surrogate (a score line cut mid-emoji): each becomes U+FFFD instead and
+    // the rest of the text is kept. As before, the text ends at a NUL.
+    const mono_unichar2* characters = mono_string_chars(string);
+    const mono_unichar2* end = std::find(characters, characters + length, (mono_unichar2)0);
+    EngineString result;
+    AppendUTF16AsUTF8(characters, (size_t)(end - characters), result);
     return result;
 }
 

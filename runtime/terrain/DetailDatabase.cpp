@@ -1,6 +1,7 @@
 // DetailDatabase: the patch grid, layer painting and reading.
 #include "runtime/terrain/DetailDatabase.h"
 
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/terrain/TerrainData.h"
 
@@ -20,12 +21,24 @@ DetailDatabase::~DetailDatabase()
     m_AtlasTexture = nullptr;
 }
 
-void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
+bool DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
 {
+    const int ownerID = m_Owner != nullptr ? m_Owner->GetInstanceID() : 0;
+    if (resolution > kMaxDetailResolution)
+    {
+        if (RefusalIsNew("TerrainData.SetDetailResolution", ownerID))
+            LogStringFormat(kLogModeError, ownerID,
+                            "TerrainData.SetDetailResolution: a detail resolution of %d is more than the %d a terrain "
+                            "can hold; the details stay as they were",
+                            resolution, kMaxDetailResolution);
+        return false;
+    }
+    RefusalOver("TerrainData.SetDetailResolution", ownerID);
     m_PatchSamples = std::clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     m_PatchCount = std::clamp(resolution / m_PatchSamples, 0, kMaxPatchCount);
     m_Patches.clear();
     m_Patches.resize((size_t)m_PatchCount * m_PatchCount);
+    return true;
 }
 
 template<class Visit>

@@ -105,6 +105,10 @@ public:
     static constexpr int kMinPatchSamples = 8;
     static constexpr int kMaxPatchSamples = 1000;
     static constexpr int kMaxPatchCount = 10000;
+    // The most detail samples a side: the height map's largest side. A table
+    // for more (10,000 patches a side is 8 GB of records before one density)
+    // is more than a device can hold, so it is refused instead.
+    static constexpr int kMaxDetailResolution = 4096;
 
     DetailDatabase(TerrainData* owner, TreeDatabase& trees);
     ~DetailDatabase();
@@ -115,7 +119,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // False, with an error and the details as they were, for a resolution past kMaxDetailResolution.
+    bool SetDetailResolution(int resolution, int resolutionPerPatch);
     int GetPatchCount() const { return m_PatchCount; }
     int GetPatchSamples() const { return m_PatchSamples; }
     int GetResolution() const { return m_PatchCount * m_PatchSamples; }

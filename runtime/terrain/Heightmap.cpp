@@ -2,6 +2,7 @@
 #include "runtime/terrain/Heightmap.h"
 
 #include "platform/physics/PhysicsKit.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/physics/PhysicMaterial.h"
 #include "runtime/scene/modules/ModuleInterfaces.h"
@@ -250,13 +251,27 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(m_Scale.x * (float)(m_Width - 1), m_Scale.y, m_Scale.z * (float)(m_Height - 1));
 }
 
-void Heightmap::SetSize(const Vector3f& size)
+bool Heightmap::SetSize(const Vector3f& size)
 {
+    // A negative side turns the collider inside out (bodies fall through where
+    // rays still hit), and a NaN height reaches every height read and every
+    // patch bound.
+    auto side = [](float v) { return v >= 0.0f && v <= kMaxSize; };
+    const int ownerID = m_Owner != nullptr ? m_Owner->GetInstanceID() : 0;
+    if (!side(size.x) || !side(size.y) || !side(size.z))
+    {
+        if (RefusalIsNew("TerrainData.size", ownerID))
+            LogStringFormat(kLogModeError, ownerID, "TerrainData.size (%g, %g, %g) is refused: each side must be from 0 to %g",
+                            (double)size.x, (double)size.y, (double)size.z, (double)kMaxSize);
+        return false;
+    }
+    RefusalOver("TerrainData.size", ownerID);
     m_Scale = Vector3f(size.x / (float)(m_Width - 1), size.y, size.z / (float)(m_Height - 1));
     RecomputeAllPatches();
     ReloadPhysics();
     RecreateColliderShapes();
     Notify(kTerrainHeightsChanged);
+    return true;
 }
 
 int Heightmap::PatchOffset(int levels, int level)

@@ -99,7 +99,10 @@ public:
     static int GetAdjustedSize(int size);
     void SetResolution(int size);
     Vector3f GetSize() const;
-    void SetSize(const Vector3f& size);
+    // False, with an error and the size as it was, for a side that is not a
+    // number, negative or past kMaxSize.
+    bool SetSize(const Vector3f& size);
+    static constexpr float kMaxSize = 1e8f;
 
     static int PatchOffset(int levels, int level);
     // -1 for a patch off the grid (its error is 0, its bounds empty).

@@ -1,6 +1,7 @@
 // The text mesh component.
 #include "runtime/text/TextMesh.h"
 
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/mesh/MeshRenderer.h"
 #include "runtime/render/CullingGeometry.h"
 #include "runtime/scene/gameobject/GameObject.h"
@@ -138,15 +139,27 @@ void TextMesh::ApplyToMesh()
 QORTA_TEXTMESH_SETTER(SetFontSize, int, m_FontSize)
 QORTA_TEXTMESH_SETTER(SetFontStyle, int, m_FontStyle)
 QORTA_TEXTMESH_SETTER(SetAlignment, int16_t, m_Alignment)
-QORTA_TEXTMESH_SETTER(SetOffsetZ, float, m_OffsetZ)
 QORTA_TEXTMESH_SETTER(SetAnchor, int16_t, m_Anchor)
-QORTA_TEXTMESH_SETTER(SetCharacterSize, float, m_CharacterSize)
-QORTA_TEXTMESH_SETTER(SetLineSpacing, float, m_LineSpacing)
-QORTA_TEXTMESH_SETTER(SetTabSize, float, m_TabSize)
 QORTA_TEXTMESH_SETTER(SetRichText, bool, m_RichText)
 QORTA_TEXTMESH_SETTER(SetColor, ColorRGBA32, m_Color)
 QORTA_TEXTMESH_SETTER(SetFont, PPtr<Font>, m_Font)
 #undef QORTA_TEXTMESH_SETTER
+
+// A size, spacing or offset that is not finite would give the mesh and the
+// renderer's bounds NaN: refused, and the text keeps what it had.
+#define QORTA_TEXTMESH_FINITE_SETTER(Name, Field, Property)                        \
+    void TextMesh::Name(float value)                                             \
+    {                                                                            \
+        if (!AcceptFiniteValue(Property, value, GetInstanceID()) || Field == value) \
+            return;                                                              \
+        Field = value;                                                           \
+        ApplyToMesh();                                                           \
+    }
+QORTA_TEXTMESH_FINITE_SETTER(SetOffsetZ, m_OffsetZ, "TextMesh.offsetZ")
+QORTA_TEXTMESH_FINITE_SETTER(SetCharacterSize, m_CharacterSize, "TextMesh.characterSize")
+QORTA_TEXTMESH_FINITE_SETTER(SetLineSpacing, m_LineSpacing, "TextMesh.lineSpacing")
+QORTA_TEXTMESH_FINITE_SETTER(SetTabSize, m_TabSize, "TextMesh.tabSize")
+#undef QORTA_TEXTMESH_FINITE_SETTER
 
 void TextMesh::SetText(const EngineString& text)
 {

@@ -129,11 +129,15 @@ namespace QortaEngine.UI
         public void SetLevel(float value, bool notify)
         {
             // A NaN (from a script or stored) goes to the minimum, or the
-            // maximum where the minimum is NaN too: it would never equal the
-            // stored value, so every call would hand listeners a NaN.
+            // maximum where the minimum is no number: it would never equal
+            // the stored value, so every call would hand listeners a NaN. An
+            // endless value that limits which are no numbers or endless let
+            // through goes to the nearer limit that is finite, or 0.
             float v = Mathf.Clamp(value, m_Minimum, m_Maximum);
-            if (float.IsNaN(v))
-                v = !float.IsNaN(m_Minimum) ? m_Minimum : (!float.IsNaN(m_Maximum) ? m_Maximum : 0f);
+            if (float.IsNaN(v) || float.IsNegativeInfinity(v))
+                v = Finite(m_Minimum) ? m_Minimum : (Finite(m_Maximum) ? m_Maximum : 0f);
+            else if (float.IsPositiveInfinity(v))
+                v = Finite(m_Maximum) ? m_Maximum : (Finite(m_Minimum) ? m_Minimum : 0f);
             if (m_IntegerSteps)
                 v = Mathf.Round(v);
             if (m_RawValue == v)
@@ -143,6 +147,8 @@ namespace QortaEngine.UI
             if (notify)
                 m_OnMoved.Invoke(v);
         }
+
+        static bool Finite(float f) { return !float.IsNaN(f) && !float.IsInfinity(f); }
 
         void RefreshCachedParts()
         {

@@ -417,6 +417,46 @@ namespace QortaEngine.UI.Tests
             }
         }
 
+        // An endless or NaN hint counts as no hint: the row places both
+        // children as if the hint were unset, never at NaN.
+        [Test]
+        public void EndlessOrNaNChildHintsCountAsNoHint()
+        {
+            var cases = new[] {
+                // No preferred width: B's minimum 40 serves.
+                new { hint = "preferredWidth", value = float.PositiveInfinity, aWidth = 50f, bLeft = 60f, bWidth = 40f },
+                new { hint = "preferredWidth", value = float.NaN, aWidth = 50f, bLeft = 60f, bWidth = 40f },
+                // No minimum: B still gets its preferred 100 in a wide row.
+                new { hint = "minimumWidth", value = float.PositiveInfinity, aWidth = 50f, bLeft = 60f, bWidth = 100f },
+                new { hint = "minimumWidth", value = float.NegativeInfinity, aWidth = 50f, bLeft = 60f, bWidth = 100f },
+                // No flexibility: the surplus stays unshared.
+                new { hint = "flexibleWidth", value = float.PositiveInfinity, aWidth = 50f, bLeft = 60f, bWidth = 100f },
+                new { hint = "flexibleWidth", value = float.NaN, aWidth = 50f, bLeft = 60f, bWidth = 100f },
+            };
+            foreach (var c in cases)
+            {
+                RectTransform a, b;
+                RowLayout row = Row(300f, 80f, out a, out b);
+                LayoutHints hints = b.gameObject.GetComponent<LayoutHints>();
+                if (c.hint == "preferredWidth")
+                    hints.preferredWidth = c.value;
+                else if (c.hint == "minimumWidth")
+                    hints.minimumWidth = c.value;
+                else
+                    hints.flexibleWidth = c.value;
+                s.Rebuild();
+                string what = "B's " + c.hint + " " + c.value;
+                Assert.IsTrue(Finite(a.rect) && Finite(b.rect), what + " gives finite rects");
+                Assert.AreEqual(0f, LayoutScene.Left(a), 1e-3f, what);
+                Assert.AreEqual(c.aWidth, a.rect.width, 1e-3f, what);
+                Assert.AreEqual(c.bLeft, LayoutScene.Left(b), 1e-3f, what);
+                Assert.AreEqual(c.bWidth, b.rect.width, 1e-3f, what);
+                Assert.IsTrue(row.preferredWidth <= float.MaxValue && row.flexibleWidth <= float.MaxValue, what + ": the row's own sizes stay finite");
+                Assert.AreEqual(c.bWidth, LayoutQuery.QueryPreferredWidth(b), 1e-3f, what + ": the query agrees");
+                Object.DestroyImmediateDefault(row.gameObject);
+            }
+        }
+
         [Test]
         public void GridsOfEmptyOrUnmeasurableCellsFitOneColumn()
         {
@@ -637,6 +677,20 @@ namespace QortaEngine.UI.Tests
             c.matchBlend = 0.5f;
             TestEngine.Frames(1);
             Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f, "an infinite factor is not written");
+            var tiny = new[] { new Vector2(1e-30f, 600f), new Vector2(800f, 1e-30f), new Vector2(1e-30f, 1e-30f), new Vector2(0.1f, 0.1f) };
+            foreach (ScreenMatchRule rule in new[] { ScreenMatchRule.BlendWidthOrHeight, ScreenMatchRule.Expand, ScreenMatchRule.Shrink })
+                foreach (Vector2 design in tiny)
+                {
+                    c.matchRule = rule;
+                    c.designResolution = design;
+                    TestEngine.Frames(1);
+                    Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f, rule + " over " + design.x + " x " + design.y + ": a design under a ten-thousandth of the screen is no design");
+                }
+            c.matchRule = ScreenMatchRule.Expand;
+            c.designResolution = new Vector2(0.4f, 0.3f);
+            TestEngine.Frames(1);
+            Assert.AreEqual(4000f, scene.canvas.scaleFactor, 1e-2f, "a tiny design that is still one is taken");
+            c.designResolution = new Vector2(800f, 0f);
             c.scaleMode = CanvasScaleMode.FixedPhysicalSize;
             c.spriteDesignDpi = 0f;
             TestEngine.Frames(1);

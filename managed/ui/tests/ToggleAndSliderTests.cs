@@ -144,11 +144,12 @@ namespace QortaEngine.UI.Tests
             }
         }
 
-        // Limits that are not numbers: a NaN level goes to the limit that is
-        // one (or 0), so listeners never hear a NaN, and a repeated call
-        // raises nothing.
+        // Limits that are not numbers or endless: a NaN level goes to the
+        // limit that is finite (or 0), and so does an endless level they let
+        // through the clamp (the nearer finite one), so listeners never hear
+        // a NaN or an infinity, and a repeated call raises nothing.
         [Test]
-        public void NaNLimitsNeverHandListenersANaN()
+        public void NaNOrEndlessLimitsNeverHandListenersANaNOrAnInfinity()
         {
             var cases = new[] {
                 new { minimum = float.NaN, maximum = 1f, level = float.NaN, stored = 1f },
@@ -156,6 +157,12 @@ namespace QortaEngine.UI.Tests
                 new { minimum = 0f, maximum = float.NaN, level = float.NaN, stored = 0f },
                 new { minimum = float.NaN, maximum = float.NaN, level = float.NaN, stored = 0f },
                 new { minimum = float.NaN, maximum = float.NaN, level = 3f, stored = 3f },
+                new { minimum = float.NaN, maximum = float.PositiveInfinity, level = float.PositiveInfinity, stored = 0f },
+                new { minimum = float.NaN, maximum = float.PositiveInfinity, level = 5f, stored = 5f },
+                new { minimum = 2f, maximum = float.PositiveInfinity, level = float.PositiveInfinity, stored = 2f },
+                new { minimum = float.NegativeInfinity, maximum = 6f, level = float.NegativeInfinity, stored = 6f },
+                new { minimum = float.NegativeInfinity, maximum = float.PositiveInfinity, level = float.NaN, stored = 0f },
+                new { minimum = float.NegativeInfinity, maximum = float.NaN, level = float.NegativeInfinity, stored = 0f },
             };
             foreach (var c in cases)
             {
@@ -170,8 +177,10 @@ namespace QortaEngine.UI.Tests
                 Assert.AreEqual(c.stored, slider.level, what);
                 Assert.LessOrEqual(heard.Count, 1, what + ": heard once at most");
                 foreach (string line in heard)
-                    StringAssert.DoesNotContain("NaN", line, what);
+                    Assert.AreEqual("moved " + c.stored, line, what);
                 Assert.IsFalse(float.IsNaN(slider.knob.anchorMin.x) || float.IsNaN(slider.fillArea.anchorMax.x), what);
+                slider.fraction = 0.5f;
+                Assert.IsFalse(float.IsInfinity(slider.level) || float.IsNaN(slider.level), what + ": a fraction gives a finite level");
                 Object.DestroyImmediateDefault(slider.gameObject);
             }
         }

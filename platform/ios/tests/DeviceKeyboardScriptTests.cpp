@@ -23,6 +23,13 @@ TEST(DeviceKeyboardScript, MalformedLinesNameTheirLineAndReason)
         {"4 type a\x01z\n", "line 1: type takes text without control characters"},
         {"4 type a\r\r\n", "line 1: type takes text without control characters"},
         {"4 return now\n", "line 1: return takes nothing more"},
+        // Malformed UTF-8: a stray continuation, an overlong slash, an encoded
+        // surrogate, an emoji cut short, a byte that never starts one.
+        {"0 type ok\n4 type \x80" "abc\n", "line 2: type takes UTF-8 text"},
+        {"4 type a\xC0\xAF\n", "line 1: type takes UTF-8 text"},
+        {"4 type \xED\xA0\x80\n", "line 1: type takes UTF-8 text"},
+        {"4 type score \xF0\x9F\x8E\n", "line 1: type takes UTF-8 text"},
+        {"4 type \xFF\n", "line 1: type takes UTF-8 text"},
         {"5 done\n3 cancel\n", "line 2: frames must not go back"},
     };
     for (const Case& c : cases)
@@ -48,6 +55,8 @@ TEST(DeviceKeyboardScript, TextKeepsItsSpacesAndReadsBackTheSame)
     std::vector<DeviceKeyboardStep> again;
     ASSERT_TRUE(ParseDeviceKeyboardScript(FormatDeviceKeyboardScript(steps), again, error)) << error;
     EXPECT_EQ(FormatDeviceKeyboardScript(again), FormatDeviceKeyboardScript(steps));
+    ASSERT_TRUE(ParseDeviceKeyboardScript("1 type Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xAE\n", steps, error)) << error;
+    EXPECT_EQ(steps[0].text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x8E\xAE") << "well-formed text of every length";
 }
 
 TEST(DeviceKeyboardScript, PressesReachTheFirstResponderByFrame)

@@ -24,6 +24,12 @@ TEST(DeviceSensorScript, MalformedLinesNameTheirLineAndReason)
         {"0 camera 64.5 48\n", "line 1: camera takes a width and a height of 1 to 4096"},
         {"0 camera 64 5000\n", "line 1: camera takes a width and a height of 1 to 4096"},
         {"0 heading 1 2 nan 4 5\n", "line 1: heading takes 5 finite numbers"},
+        // Finite as doubles, endless as the floats scripts read.
+        {"0 accel 1e39 0 0\n", "line 1: accel takes 3 finite numbers"},
+        {"0 heading 1e300 2 0 0 0\n", "line 1: heading takes 5 finite numbers"},
+        {"0 location 52 13 -4e38 5 8\n", "line 1: location takes 5 finite numbers"},
+        {"0 attitude 0 0 0 0\n", "line 1: attitude takes a rotation: its four numbers must not all be 0"},
+        {"0 attitude 1e-20 0 0 0\n", "line 1: attitude takes a rotation: its four numbers must not all be 0"},
         {"3 locationerror\n2 accel 0 0 1\n", "line 2: frames must not go back"},
     };
     for (const Case& c : cases)

@@ -142,3 +142,41 @@ void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result)
     UTF8ToUTF16(string, byteCount, result.data(), written);
     result.resize(written);
 }
+
+void AppendUTF16AsUTF8(const UTF16* values, size_t count, EngineString& out)
+{
+    const uint32_t kReplacement = 0xFFFD;
+    // At most three bytes a value: a pair of two values makes four.
+    const size_t start = out.size();
+    out.resize(start + count * 3);
+    char* p = out.data() + start;
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint32_t c = values[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && values[i + 1] >= 0xDC00 && values[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (values[++i] - 0xDC00u);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = kReplacement;
+        if (c < 0x80)
+            *p++ = (char)c;
+        else if (c < 0x800)
+        {
+            *p++ = (char)(0xC0 | (c >> 6));
+            *p++ = (char)(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            *p++ = (char)(0xE0 | (c >> 12));
+            *p++ = (char)(0x80 | ((c >> 6) & 0x3F));
+            *p++ = (char)(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            *p++ = (char)(0xF0 | (c >> 18));
+            *p++ = (char)(0x80 | ((c >> 12) & 0x3F));
+            *p++ = (char)(0x80 | ((c >> 6) & 0x3F));
+            *p++ = (char)(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize((size_t)(p - out.data()));
+}

@@ -1,9 +1,11 @@
 // UTF-8 to UTF-16 conversion for the text and audio code: strict RFC 3629
 // decoding (no overlong forms, no encoded surrogates, nothing above
-// U+10FFFF), characters beyond the basic plane as surrogate pairs.
+// U+10FFFF), characters beyond the basic plane as surrogate pairs; and the
+// managed strings' UTF-16 back to UTF-8.
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
+#include "runtime/core/memory/StlAllocator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,3 +37,7 @@ bool UTF8ToUTF16(const char* bytes, size_t byteCount, UTF16* target, size_t& out
 // The string (NUL-terminated) as UTF-16 values, sized to what was written;
 // null gives an empty array.
 void UTF8StringToUTF16Array(const char* string, DynamicArray<UTF16>& result);
+
+// The UTF-16 values as UTF-8, appended to out. A surrogate without its partner
+// (an emoji cut in half) becomes U+FFFD, and the rest of the text is kept.
+void AppendUTF16AsUTF8(const UTF16* values, size_t count, EngineString& out);

@@ -5,11 +5,13 @@
 #include "runtime/particles/ParticleSystem.h"
 #include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/gameobject/Transform.h"
+#include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/serialize/tests/SceneTestFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 class SubEmitterTest : public SceneTest
 {
@@ -349,4 +351,72 @@ TEST_F(SubEmitterTest, ASubEmitterEarlierInTheFrameIsMarkedBeforeItSteps)
     Frame(0.02f);
     EXPECT_EQ(spark->GetParticleCount(), 0u);
     EXPECT_TRUE(spark->GetSimulation().state.isSubEmitter);
+}
+
+namespace
+{
+// Stands in for the persistent manager: the instance IDs it is asked for load
+// as whatever the test makes of them.
+class LoadingStandIn : public ObjectPersistence
+{
+public:
+    explicit LoadingStandIn(std::function<Object*(int)> load) : m_Load(std::move(load)) {}
+    Object* LoadObjectImmediately(int instanceID) override { return m_Load(instanceID); }
+    Object* LoadObjectById(int) override { return nullptr; }
+    bool IsLoadableInstanceID(int) override { return true; }
+    void DetachObjectFromFile(int, int) override {}
+    void InstanceIDToFileReference(int, FileReference& reference) override { reference = FileReference{0, 0}; }
+    void FileReferenceToInstanceID(const FileReference&, int& instanceID) override { instanceID = 0; }
+
+private:
+    std::function<Object*(int)> m_Load;
+};
+} // namespace
+
+// A sub-emitter loaded from its file while the frame prepares its parent joins
+// the list after the raycast budget was shared out: it raycasts by its own
+// settings (all its particles at quality 0, in the group the frame waits for;
+// nothing at a cached quality, whose share it missed), not by a stale flag.
+TEST_F(SubEmitterTest, ASystemLoadedWhileTheFrameIsPreparedRaycastsByItsOwnSettings)
+{
+    struct Case { int quality; bool raycasts; };
+    const Case cases[] = { {0, true}, {1, false}, {2, false} };
+    ParticleSystem* loaded = nullptr;
+    int quality = 0;
+    LoadingStandIn persistence([&](int) -> Object* {
+        if (loaded == nullptr)
+        {
+            loaded = NewSystem("loaded", 0, 1.0f);
+            CollisionModule& collision = loaded->GetSimulation().collision;
+            collision.SetEnabled(true);
+            collision.type = CollisionModule::kWorld;
+            collision.quality = quality;
+            loaded->Play();
+        }
+        return loaded;
+    });
+    struct Installed
+    {
+        ObjectPersistence* previous = GetObjectPersistence();
+        explicit Installed(ObjectPersistence* own) { SetObjectPersistence(own); }
+        ~Installed() { SetObjectPersistence(previous); }
+    } installed(&persistence);
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        loaded = nullptr;
+        quality = c.quality;
+        ParticleSystem* parent = NewSystem("parent", 0, 1.0f);
+        Link(*parent, 0, nullptr);
+        parent->GetSimulation().sub.emitters[0] = PPtr<ParticleSystem>(int(1 << 28) + 2 * int(i));
+        parent->Play();
+        ParticleSystem::UpdateAllWithDeltaTime(0.02f);
+        ASSERT_NE(loaded, nullptr) << "quality " << c.quality << ": the frame's preparation loaded the sub-emitter";
+        EXPECT_TRUE(loaded->IsInActiveList()) << "quality " << c.quality;
+        EXPECT_EQ(loaded->RaycastsThisFrame(), c.raycasts) << "quality " << c.quality;
+        EXPECT_EQ(loaded->GetSimulation().state.raycastBudget, 0) << "quality " << c.quality << ": no share";
+        ParticleSystem::WaitForUpdateJobs();
+        DestroyGameObjectHierarchy(parent->GetGameObject());
+        DestroyGameObjectHierarchy(loaded->GetGameObject());
+    }
 }

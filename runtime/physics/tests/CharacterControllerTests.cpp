@@ -355,7 +355,7 @@ TEST_F(CharacterControllerTest, ATriggerIsRefusedAndHostileSizesLeaveNoKitContro
     EXPECT_EQ(controller->GetShape(), nullptr);
     EXPECT_EQ(controller->Move(Vector3f(0, -1, 0)), 0);
     controller->SetSlopeLimit(45);
-    EXPECT_EQ(controller->GetKitController(), nullptr) << "only a live controller is rebuilt";
+    EXPECT_NE(controller->GetKitController(), nullptr) << "a refused controller is built again by a sound value";
     controller->SetEnabled(false);
     controller->SetEnabled(true);
     ASSERT_NE(controller->GetKitController(), nullptr);

@@ -310,11 +310,18 @@ TEST_F(TerrainColliderTest, NonFiniteTreesAndSizesBuildNothingTheKitWouldRefuse)
     ASSERT_NE(collider->GetShape(), nullptr);
     EXPECT_TRUE(collider->GetTreeShapes().empty());
     EXPECT_EQ(PhysicsSceneInstance()->getNbActors(), actorsBefore + 1);
-    for (const Vector3f& size : {Vector3f(NAN, 10.0f, 32.0f), Vector3f(32.0f, 0.0f, 32.0f), Vector3f(0.0f, 10.0f, 0.0f),
-                                 Vector3f(32.0f, -10.0f, 32.0f)})
+    // A size that is no number or negative is refused: the shape stays as it was.
+    for (const Vector3f& size : {Vector3f(NAN, 10.0f, 32.0f), Vector3f(32.0f, -10.0f, 32.0f)})
     {
         LogCapture log;
-        terrain->GetHeightmap().SetSize(size);
+        EXPECT_FALSE(terrain->GetHeightmap().SetSize(size));
+        EXPECT_NE(collider->GetShape(), nullptr) << size.x << " " << size.y << " " << size.z;
+        EXPECT_EQ(PhysicsSceneInstance()->getNbActors(), actorsBefore + 1);
+    }
+    for (const Vector3f& size : {Vector3f(32.0f, 0.0f, 32.0f), Vector3f(0.0f, 10.0f, 0.0f)})
+    {
+        LogCapture log;
+        EXPECT_TRUE(terrain->GetHeightmap().SetSize(size));
         EXPECT_EQ(collider->GetShape(), nullptr) << size.x << " " << size.y << " " << size.z;
         EXPECT_EQ(PhysicsSceneInstance()->getNbActors(), actorsBefore);
     }

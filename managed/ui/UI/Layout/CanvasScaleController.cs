@@ -136,9 +136,14 @@ namespace QortaEngine.UI
         // than collapse to nothing.
         static bool Usable(float value) { return !float.IsNaN(value) && !float.IsInfinity(value); }
 
+        // The inverse of the canvas's own smallest factor: a design resolution
+        // under a ten-thousandth of the screen (1e-30 gives 1e33) is no design,
+        // and its factor would throw every rectangle out past any screen.
+        const float kLargestScaleFactor = 1e4f;
+
         protected void ApplyScaleFactor(float factor)
         {
-            if (factor == m_LastScaleFactor || !Usable(factor))
+            if (factor == m_LastScaleFactor || !Usable(factor) || factor > kLargestScaleFactor)
                 return;
             if (m_Canvas != null)
                 m_Canvas.scaleFactor = factor;

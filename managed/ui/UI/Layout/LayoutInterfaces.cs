@@ -75,6 +75,11 @@ namespace QortaEngine.UI
             return behaviour == null || behaviour.enabledJoinedAndActive;
         }
 
+        // Negative values are no opinion, and so are NaN and endless ones: NaN
+        // would beat nothing, and an endless size times a zero share gives NaN,
+        // so either would give every sibling of the row a NaN rectangle.
+        static bool IsHint(float value) { return value >= 0f && value <= float.MaxValue; }
+
         // One value of the resolution below, kept while the components are walked once.
         struct Resolution
         {
@@ -83,7 +88,7 @@ namespace QortaEngine.UI
 
             public void Offer(int rank, float value)
             {
-                if (rank < bestRank || !(value >= 0f))
+                if (rank < bestRank || !IsHint(value))
                     return;
                 if (rank > bestRank)
                 {
@@ -157,8 +162,7 @@ namespace QortaEngine.UI
                 if (rank < bestRank)
                     continue;
                 float value = selector(element);
-                // A NaN answer is no opinion either: it would beat nothing and poison the sums.
-                if (!(value >= 0f))
+                if (!IsHint(value))
                     continue;
                 if (rank > bestRank)
                 {
