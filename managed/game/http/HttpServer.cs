@@ -314,8 +314,23 @@ namespace HTTP
         {
             Response response = request.response;
             MemoryStream wire = new MemoryStream();
-            response.headers.SetValue("Connection", "close");
-            HttpWire.WriteResponse(wire, response.status, response.message ?? "", response.headers, response.bytes);
+            try
+            {
+                response.headers.SetValue("Connection", "close");
+                HttpWire.WriteResponse(wire, response.status, response.message ?? "", response.headers, response.bytes);
+            }
+            catch (Exception error)
+            {
+                // A handler left an answer that cannot be written (its
+                // headers taken away, say): the client hears so, and the
+                // server goes on.
+                Debug.LogLevel2(kFailurePrefix + "an answer could not be written: " + error.GetType().Name + ": " + error.Message);
+                Refuse(request, 500, "Internal Server Error");
+                response = request.response;
+                wire.SetLength(0);
+                response.headers.SetValue("Connection", "close");
+                HttpWire.WriteResponse(wire, response.status, response.message, response.headers, response.bytes);
+            }
             PendingAnswer pending = new PendingAnswer(stream, answering);
             pending.Start(wire.GetBuffer(), (int)wire.Length, readTimeoutMilliseconds);
             if (logRequests)

@@ -33,6 +33,13 @@ namespace HTTP.Tests
         public override void OnGet(Request request) { request.response.bytes = body; }
     }
 
+    // Leaves an answer that cannot be written.
+    public class HeadlessResource : HttpResource
+    {
+        public HeadlessResource() { path = "/headless"; }
+        public override void OnGet(Request request) { request.response.headers = null; }
+    }
+
     public class ThrowingResource : HttpResource
     {
         public ThrowingResource() { path = "/throw"; }
@@ -56,6 +63,7 @@ namespace HTTP.Tests
             server.gameObject.AddComponent<HelloResource>();
             server.gameObject.AddComponent<ThrowingResource>();
             server.gameObject.AddComponent<BigResource>();
+            server.gameObject.AddComponent<HeadlessResource>();
             WsPeer.FramesUntil(() => server.listeningPort != 0, 0.0);
         }
 
@@ -279,6 +287,17 @@ namespace HTTP.Tests
                     Assert.AreEqual(1, server.AnsweringCount, "the big answer is still on its way");
                 }
             }
+        }
+
+        [Test]
+        public void AnAnswerThatCannotBeWrittenIs500AndTheServerGoesOn()
+        {
+            using (LogRecorder log = new LogRecorder())
+            {
+                StringAssert.StartsWith("HTTP/1.1 500 Internal Server Error\n", Curl("--max-time", "20", Url("/headless")));
+                StringAssert.Contains("an answer could not be written", log.Text);
+            }
+            StringAssert.EndsWith("\n\nhello", Curl("--max-time", "20", Url("/")));
         }
 
         // One that sends nothing by the first-byte deadline is closed
