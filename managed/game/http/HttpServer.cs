@@ -307,17 +307,20 @@ namespace HTTP
             return status;
         }
 
-        // The answer is written in one asynchronous send, so that the loop goes
-        // on with the next request; a client that has not taken it when its
-        // deadline passes is closed.
+        // The answer is written asynchronously (its head, then the handler's
+        // own body array, uncopied), so that the loop goes on with the next
+        // request; a client that has not taken it when its deadline passes is
+        // closed.
         void Answer(NetworkStream stream, Request request)
         {
             Response response = request.response;
-            MemoryStream wire = new MemoryStream();
+            MemoryStream head = new MemoryStream();
+            byte[] body = null;
             try
             {
+                body = response.bytes ?? new byte[0];
                 response.headers.SetValue("Connection", "close");
-                HttpWire.WriteResponse(wire, response.status, response.message ?? "", response.headers, response.bytes);
+                HttpWire.WriteResponseHead(head, response.status, response.message ?? "", response.headers, body.Length);
             }
             catch (Exception error)
             {
@@ -327,17 +330,18 @@ namespace HTTP
                 Debug.LogLevel2(kFailurePrefix + "an answer could not be written: " + error.GetType().Name + ": " + error.Message);
                 Refuse(request, 500, "Internal Server Error");
                 response = request.response;
-                wire.SetLength(0);
+                body = response.bytes;
+                head.SetLength(0);
                 response.headers.SetValue("Connection", "close");
-                HttpWire.WriteResponse(wire, response.status, response.message, response.headers, response.bytes);
+                HttpWire.WriteResponseHead(head, response.status, response.message, response.headers, body.Length);
             }
             PendingAnswer pending = new PendingAnswer(stream, answering);
-            pending.Start(wire.GetBuffer(), (int)wire.Length, readTimeoutMilliseconds);
+            pending.Start(head.ToArray(), body, readTimeoutMilliseconds);
             if (logRequests)
             {
                 string path = request.uri != null ? request.uri.AbsolutePath : "-";
                 Debug.LogMessage(string.Format(CultureInfo.InvariantCulture, kLogFormat, DateTime.Now.ToString(kDateFormat, CultureInfo.InvariantCulture),
-                    response.status, (request.method ?? "").ToUpperInvariant(), path, response.bytes != null ? response.bytes.Length : 0));
+                    response.status, (request.method ?? "").ToUpperInvariant(), path, body.Length));
             }
         }
 
@@ -355,6 +359,7 @@ namespace HTTP
         readonly NetworkStream stream;
         readonly System.Collections.Generic.List<PendingAnswer> all;
         System.Threading.Timer deadline;
+        byte[] body;
         int finished;
 
         public PendingAnswer(NetworkStream stream, System.Collections.Generic.List<PendingAnswer> all)
@@ -363,8 +368,9 @@ namespace HTTP
             this.all = all;
         }
 
-        public void Start(byte[] bytes, int length, int milliseconds)
+        public void Start(byte[] head, byte[] body, int milliseconds)
         {
+            this.body = body;
             PendingAnswer oldest = null;
             lock (all)
             {
@@ -375,28 +381,52 @@ namespace HTTP
             if (oldest != null)
                 oldest.Finish();
             deadline = new System.Threading.Timer(_ => Finish(), null, Math.Max(1, milliseconds), Timeout.Infinite);
+            Write(head, HeadWritten);
+        }
+
+        void Write(byte[] bytes, AsyncCallback then)
+        {
             try
             {
-                stream.BeginWrite(bytes, 0, length, Written, null);
+                stream.BeginWrite(bytes, 0, bytes.Length, then, null);
             }
             catch (Exception)
             {
-                // The client left before its answer.
+                // The client left before its answer, or the deadline closed it.
                 Finish();
             }
         }
 
-        void Written(IAsyncResult result)
+        void HeadWritten(IAsyncResult result)
+        {
+            if (Ended(result))
+                return;
+            if (body.Length == 0)
+                Finish();
+            else
+                Write(body, BodyWritten);
+        }
+
+        void BodyWritten(IAsyncResult result)
+        {
+            if (!Ended(result))
+                Finish();
+        }
+
+        // True when the write failed (the answer is then given up).
+        bool Ended(IAsyncResult result)
         {
             try
             {
                 stream.EndWrite(result);
+                return false;
             }
             catch (Exception)
             {
                 // The client left, or the deadline closed it.
+                Finish();
+                return true;
             }
-            Finish();
         }
 
         public void Finish()
