@@ -597,17 +597,11 @@ namespace HTTP
                         return;
                     skip -= n;
                 }
-                int count = 0;
                 WebSocketFrame frame;
                 long length;
-                int parsed;
-                while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
-                {
-                    int b = stream.ReadByte();
-                    if (b < 0)
-                        return;
-                    header[count++] = (byte)b;
-                }
+                int parsed = ReadHeader(stream, header, out frame, out length);
+                if (parsed < 0)
+                    return;
                 if (frame.opcode == kOpClose)
                 {
                     closeReceived = true;
@@ -618,6 +612,22 @@ namespace HTTP
             }
         }
 
+        // Reads one frame header byte by byte: ParseHeader's 1 or 2, or -1
+        // when the stream ends first.
+        static int ReadHeader(Stream stream, byte[] header, out WebSocketFrame frame, out long length)
+        {
+            int count = 0;
+            int parsed;
+            while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
+            {
+                int b = stream.ReadByte();
+                if (b < 0)
+                    return -1;
+                header[count++] = (byte)b;
+            }
+            return parsed;
+        }
+
         // Decodes frames until the stream ends, a close arrives or a message
         // passes the length limit (answered with close 1009).
         public void ReadFrames(Stream stream)
@@ -625,17 +635,11 @@ namespace HTTP
             byte[] header = new byte[14];
             while (true)
             {
-                int count = 0;
                 WebSocketFrame frame;
                 long length;
-                int parsed;
-                while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
-                {
-                    int b = stream.ReadByte();
-                    if (b < 0)
-                        return;
-                    header[count++] = (byte)b;
-                }
+                int parsed = ReadHeader(stream, header, out frame, out length);
+                if (parsed < 0)
+                    return;
                 long held = inFragment && frame.opcode == kOpContinuation ? fragments.Count : 0;
                 if (parsed == 2 || length + held > maximumMessageLength)
                 {
