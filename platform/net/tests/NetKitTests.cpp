@@ -884,16 +884,12 @@ TEST(NetPeerConcurrency, ARefusalTravelsOnOnlyFromASystemConnectedTo)
     Server server;
     qnet::Peer client;
     ASSERT_TRUE(ConnectPair(server, client));
+    qnet::SystemAddress clientAddress;
+    clientAddress.FromString("127.0.0.1", client.GetBoundPort());
     for (uint8_t id : {uint8_t(1), uint8_t(qnet::kIdInvalidPassword), uint8_t(212)})
     {
         uint8_t message[] = {id};
-        ASSERT_TRUE(server.peer.Send(message, 1, qnet::kHighPriority, qnet::kReliableOrdered, 0,
-                                     [&] {
-                                         qnet::SystemAddress a;
-                                         a.FromString("127.0.0.1", client.GetBoundPort());
-                                         return a;
-                                     }(),
-                                     false));
+        ASSERT_TRUE(server.peer.Send(message, 1, qnet::kHighPriority, qnet::kReliableOrdered, 0, clientAddress, false));
     }
     std::vector<std::vector<uint8_t>> skipped;
     qnet::Packet* marker = WaitFor(client, [](const qnet::Packet& p) { return p.data[0] == 212; }, &skipped);
