@@ -118,8 +118,10 @@ void ConnectIncoming(qnet::Peer& peer, const qnet::SystemAddress& from)
     qnet::BitStream open;
     open.Write<uint8_t>(kOpenRequest);
     open.Write<uint32_t>(0x514E4554);
-    open.Write<uint8_t>(2);
+    open.Write<uint8_t>(3);
     open.Write<uint64_t>(42);
+    while (open.GetNumberOfBytesUsed() < 25) // padded to the challenge's size
+        open.Write<uint8_t>(0);
     peer.CaptureDatagrams(true);
     Inject(peer, open, from);
     peer.CaptureDatagrams(false);

@@ -19,7 +19,7 @@ namespace QortaEngine.Tests
         {
             calls.Add(name + " " + b + " " + i + " " + f + " " + s.Length + " " + v.y + " " + q.w + " " + bytes.Length + " " + points[1].z);
         }
-        [RPC] void Text(string s) { calls.Add("Text " + s.Length); }
+        [RPC] void Text(string s) { calls.Add(s == null ? "Text null" : "Text " + s.Length + " " + s[s.Length - 1]); }
         [RPC] void Twice(int value)
         {
             if (throwFirst)
@@ -125,8 +125,13 @@ namespace QortaEngine.Tests
             view.RPC("Everything", RPCSendMode.All, true, 3, 0.5f, new string('x', 4095), new Vector3(1, 2, 3),
                      new Quaternion(0, 0, 0, 1), new byte[5], new Vector3[] { Vector3.zero, new Vector3(0, 0, 9) });
             view.RPC("Text", RPCSendMode.All, new string('y', 4096));
-            Assert.AreEqual(new[] { "target Ints 7 0", "target True 3 0.5 4095 2 1 5 9", "Text 4095" }, RpcRecorder.calls.ToArray());
-            Assert.AreEqual(1, errors.Count);
+            // The cut falls before a character that would not fit whole.
+            view.RPC("Text", RPCSendMode.All, new string('y', 4094) + "\u00e9");
+            view.RPC("Text", RPCSendMode.All, new string('y', 4093) + "\u20ac");
+            view.RPC("Text", RPCSendMode.All, new string('y', 4092) + "\u00e9\u00e9");
+            Assert.AreEqual(new[] { "target Ints 7 0", "target True 3 0.5 4095 2 1 5 9", "Text 4095 y", "Text 4094 y",
+                                    "Text 4093 y", "Text 4093 \u00e9" }, RpcRecorder.calls.ToArray());
+            Assert.AreEqual(4, errors.Count);
             StringAssert.Contains("may not be larger than 4096 UTF8 characters", errors[0]);
         }
 

@@ -40,7 +40,7 @@ enum DatagramType : uint8_t
     kDisconnect = 0xAC,
 };
 const uint32_t kMagic = 0x514E4554; // "QNET"
-const uint8_t kProtocol = 2; // 2: the proof echoes the challenge's cookie
+const uint8_t kProtocol = 3; // 2: the proof echoes the challenge's cookie; 3: padded open requests
 const uint32_t kResendMs = 100;
 const uint32_t kKeepAliveMs = 1000;
 const uint32_t kPendingLifeMs = 10000;
@@ -54,23 +54,31 @@ const uint64_t kCookiePeriodMs = 10000;
 // unacknowledged (the sender resends them).
 const uint32_t kReceiveWindow = 65536;
 const size_t kMaxHeldOrdered = 4096;
-const size_t kMaxHeldBytes = size_t(8) << 20;    // per remote system, all channels
-const size_t kMaxQueuedBytes = size_t(64) << 20; // packets the game has not taken
+const size_t kMaxHeldBytes = size_t(8) << 20; // per remote system, all channels
 const size_t kMaxPendingPings = 1024;
+// A stranger's address may be forged, so nothing sent to one is larger than
+// what it sent: the open request and the ping are padded to the size of their
+// answers, and shorter ones go unanswered.
+const size_t kChallengeBytes = 1 + 8 + 16;
+const size_t kPongBytes = 1 + 8 + 8;
 // Acknowledged message records kept for reuse: enough for a send pass to
 // every player, only small ones (at most 1 MiB held in all).
 const size_t kSpareOutgoingRecords = 4096;
 const size_t kSpareOutgoingBytes = 256;
 
 // The notices this peer makes itself: a remote system's message posing as one
-// (say, a disconnection while it stays connected) is dropped. Refusals for a
-// wrong password travel on from our proxy, so 23 passes.
-bool PosesAsNotice(const uint8_t* data, size_t length)
+// (say, a disconnection while it stays connected, or the kit's internal 1) is
+// dropped. A wrong-password refusal travels on only from a system this peer
+// connects to (a proxy relays the server's); from one that connected here it
+// can only be a forgery.
+bool PosesAsNotice(const uint8_t* data, size_t length, bool fromIncoming)
 {
     uint8_t id = data[0];
     if (id == kIdTimestamp && length > 9)
         id = data[9];
-    return (id >= kIdConnectionRequestAccepted && id <= 26 && id != kIdInvalidPassword) || id == kIdPong ||
+    if (id == kIdInvalidPassword)
+        return fromIncoming;
+    return id == 1 || (id >= kIdConnectionRequestAccepted && id <= 26) || id == kIdPong ||
            id == kIdNatPunchthroughSucceeded;
 }
 
@@ -105,9 +113,7 @@ Peer::~Peer()
 {
     Shutdown(0);
     std::lock_guard<std::mutex> lock(m_Mutex);
-    for (Packet* packet : m_Packets)
-        DeallocatePacket(packet);
-    m_Packets.clear();
+    DropQueuedPackets();
 }
 
 bool Peer::Startup(uint16_t maxConnections, uint32_t sleepMs, uint16_t localPort, int)
@@ -134,10 +140,7 @@ bool Peer::Startup(uint16_t maxConnections, uint32_t sleepMs, uint16_t localPort
     m_MaxConnections = maxConnections;
     m_SleepMs = sleepMs == 0 ? 1 : sleepMs;
     m_Running = true;
-    for (Packet* packet : m_Packets)
-        DeallocatePacket(packet);
-    m_Packets.clear();
-    m_QueuedBytes = 0;
+    DropQueuedPackets();
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
@@ -175,10 +178,7 @@ void Peer::Shutdown(uint32_t blockMs, uint8_t, PacketPriority)
     m_Remotes.clear();
     m_Pings.clear();
     m_Holding = false;
-    for (Packet* packet : m_Packets)
-        DeallocatePacket(packet);
-    m_Packets.clear();
-    m_QueuedBytes = 0;
+    DropQueuedPackets();
 }
 
 bool Peer::IsActive() const
@@ -321,6 +321,8 @@ bool Peer::Ping(const char* host, uint16_t port, bool onlyReplyOnAcceptingConnec
     out.Write<uint8_t>(kPing);
     out.Write<uint64_t>(now);
     out.Write<uint8_t>(onlyReplyOnAcceptingConnections ? 1 : 0);
+    while (out.GetNumberOfBytesUsed() < kPongBytes)
+        out.Write<uint8_t>(0);
     SendRaw(out, address);
     return true;
 }
@@ -425,11 +427,23 @@ Packet* Peer::Receive()
         Packet* packet = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_Packets.empty())
+            if (m_QueueTurns.empty())
                 return nullptr;
-            packet = m_Packets.front();
-            m_Packets.pop_front();
-            m_QueuedBytes -= packet->length;
+            // The sender whose turn it is gives one packet and, with more
+            // waiting, goes to the back of the line.
+            SystemAddress sender = m_QueueTurns.front();
+            m_QueueTurns.pop_front();
+            auto queue = m_Queues.find(sender);
+            packet = queue->second.packets.front();
+            queue->second.packets.pop_front();
+            size_t cost = packet->length + kQueuedPacketOverhead;
+            queue->second.bytes -= cost;
+            m_QueuedBytes -= cost;
+            --m_QueuedPackets;
+            if (queue->second.packets.empty())
+                m_Queues.erase(queue);
+            else
+                m_QueueTurns.push_back(sender);
         }
         bool consumed = false;
         for (PeerPlugin* plugin : m_Plugins)
@@ -535,7 +549,13 @@ PeerCounts Peer::GetCounts() const
 size_t Peer::QueuedPackets() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Packets.size();
+    return m_QueuedPackets;
+}
+
+size_t Peer::QueuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_QueuedBytes;
 }
 
 void Peer::CaptureDatagrams(bool on)
@@ -658,9 +678,43 @@ Packet* Peer::PushPacket(const SystemAddress& from, const Guid& guid, const uint
     packet->data = new uint8_t[length == 0 ? 1 : length];
     if (length != 0)
         memcpy(packet->data, data, length);
-    m_Packets.push_back(packet);
-    m_QueuedBytes += packet->length;
+    SenderQueue& queue = m_Queues[from];
+    if (queue.packets.empty())
+        m_QueueTurns.push_back(from);
+    queue.packets.push_back(packet);
+    size_t cost = length + kQueuedPacketOverhead;
+    queue.bytes += cost;
+    m_QueuedBytes += cost;
+    ++m_QueuedPackets;
     return packet;
+}
+
+// The bounds apply to messages only: the peer's own notices (one for each
+// connection's start or end) and the answers to its pings are always kept.
+bool Peer::QueueHasRoom(const SystemAddress& from, size_t length) const
+{
+    size_t cost = length + kQueuedPacketOverhead;
+    if (m_QueuedPackets >= kMaxQueuedPackets || m_QueuedBytes + cost > kMaxQueuedBytes)
+        return false;
+    auto queue = m_Queues.find(from);
+    if (queue == m_Queues.end())
+        return true;
+    // One share more than there are systems, so that the next one to connect
+    // finds room even while every other fills its own.
+    size_t senders = m_Remotes.size() + 1;
+    return queue->second.packets.size() < kMaxQueuedPackets / senders &&
+           queue->second.bytes + cost <= kMaxQueuedBytes / senders;
+}
+
+void Peer::DropQueuedPackets()
+{
+    for (auto& queue : m_Queues)
+        for (Packet* packet : queue.second.packets)
+            DeallocatePacket(packet);
+    m_Queues.clear();
+    m_QueueTurns.clear();
+    m_QueuedPackets = 0;
+    m_QueuedBytes = 0;
 }
 
 void Peer::PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid)
@@ -670,7 +724,7 @@ void Peer::PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid)
 
 void Peer::Deliver(Remote& remote, const uint8_t* data, size_t length)
 {
-    if (PosesAsNotice(data, length))
+    if (PosesAsNotice(data, length, remote.incoming))
         return;
     Packet* packet = PushPacket(remote.address, remote.guid, data, length);
     if (length >= 9 && data[0] == kIdTimestamp)
@@ -756,6 +810,8 @@ void Peer::Tick(uint64_t now)
                         out.Write<uint32_t>(kMagic);
                         out.Write<uint8_t>(kProtocol);
                         out.Write<uint64_t>(m_Guid.g);
+                        while (out.GetNumberOfBytesUsed() < kChallengeBytes)
+                            out.Write<uint8_t>(0);
                     }
                     else
                     {
@@ -827,7 +883,8 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
         uint32_t magic = 0;
         uint8_t protocol = 0;
         uint64_t guid = 0;
-        if (!in.Read(magic) || !in.Read(protocol) || !in.Read(guid) || magic != kMagic || protocol != kProtocol)
+        if (length < kChallengeBytes || !in.Read(magic) || !in.Read(protocol) || !in.Read(guid) || magic != kMagic ||
+            protocol != kProtocol)
             return;
         if (remote != nullptr && !remote->incoming)
             return; // we are connecting to it ourselves
@@ -974,7 +1031,7 @@ void Peer::ProcessDatagram(const uint8_t* data, size_t length, const SystemAddre
     {
         uint64_t time = 0;
         uint8_t onlyWhenAccepting = 0;
-        if (!in.Read(time) || !in.Read(onlyWhenAccepting))
+        if (length < kPongBytes || !in.Read(time) || !in.Read(onlyWhenAccepting))
             return;
         if (onlyWhenAccepting != 0 && ConnectedCount(true) >= m_MaxIncoming)
             return;
@@ -1086,7 +1143,7 @@ void Peer::AcceptData(Remote& remote, BitStream& in)
         (index - lane.expectedOrder >= kReceiveWindow || lane.heldOrdered.size() >= kMaxHeldOrdered ||
          remote.heldBytes + length > kMaxHeldBytes))
         return; // not acknowledged: it comes again once the gap has filled
-    if (m_QueuedBytes + length > kMaxQueuedBytes)
+    if (!QueueHasRoom(remote.address, length))
         return; // nor while the game leaves its packets untaken
     if (IsReliable(reliability))
     {

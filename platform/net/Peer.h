@@ -76,6 +76,13 @@ const uint8_t kRelayToClient = 134;
 // The largest message one datagram carries (the kit does not split messages).
 const uint32_t kMaxMessageBytes = 60000;
 const uint32_t kChannelCount = 32;
+// What the packets the game has not taken may hold: a count, and bytes with
+// each packet's own bookkeeping counted, so that a flood of one-byte messages
+// meets a bound as soon as one of large ones. While several systems are
+// connected, each may fill only its share of both.
+const size_t kMaxQueuedPackets = 65536;
+const size_t kMaxQueuedBytes = size_t(64) << 20;
+const size_t kQueuedPacketOverhead = sizeof(Packet) + 32;
 
 class Peer
 {
@@ -162,6 +169,7 @@ public:
     PeerCounts GetCounts() const;
     // Packets received and not yet taken.
     size_t QueuedPackets() const;
+    size_t QueuedBytes() const;
     // Handles a datagram as if it had arrived from `from` (replies are sent
     // only while the peer runs).
     void InjectDatagram(const uint8_t* data, size_t length, const SystemAddress& from);
@@ -229,6 +237,8 @@ private:
                      uint8_t channel);
     void Deliver(Remote& remote, const uint8_t* data, size_t length);
     Packet* PushPacket(const SystemAddress& from, const Guid& guid, const uint8_t* data, size_t length);
+    bool QueueHasRoom(const SystemAddress& from, size_t length) const;
+    void DropQueuedPackets();
     void PushNotice(uint8_t id, const SystemAddress& from, const Guid& guid);
     void AcceptData(Remote& remote, BitStream& in);
     Remote* Find(const SystemAddress& address);
@@ -253,7 +263,16 @@ private:
     std::string m_IncomingPassword;
     uint8_t m_CookieKey[32] = {}; // keys the challenges' cookies, never sent
     std::map<SystemAddress, std::unique_ptr<Remote>> m_Remotes;
-    std::deque<Packet*> m_Packets;
+    // Packets for the game, queued by sender: Receive takes them from the
+    // senders in turn, so one that floods cannot hold back the others' packets.
+    struct SenderQueue
+    {
+        std::deque<Packet*> packets;
+        size_t bytes = 0;
+    };
+    std::map<SystemAddress, SenderQueue> m_Queues;
+    std::deque<SystemAddress> m_QueueTurns; // senders with packets waiting, next first
+    size_t m_QueuedPackets = 0;
     size_t m_QueuedBytes = 0;
     std::map<std::string, RpcHandler> m_Rpcs;
     // Unanswered pings (address, time sent): only their answers become 28.

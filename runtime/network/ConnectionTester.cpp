@@ -165,7 +165,9 @@ int ConnectionTester::Update()
     }
     if (!m_Peer->IsActive() || m_TestPhase == 0)
         return m_Status;
-    while (m_Peer->IsActive())
+    // A bounded number a call, as the session's frame takes: a tester that
+    // floods cannot stall the frame.
+    for (int taken = 0; taken < NetworkManager::kMaxPacketsPerFrame && m_Peer->IsActive(); ++taken)
     {
         qnet::Packet* packet = m_Peer->Receive();
         if (packet == nullptr)

@@ -52,6 +52,7 @@ public:
     const qnet::SystemAddress& GetAddress() const { return m_Address; }
     int GetStatus() const { return m_Status; }
     int GetTestPhase() const { return m_TestPhase; }
+    qnet::Peer& GetPeer() { return *m_Peer; }
 
     // The tester host looked up when no address is set; empty by default, so
     // nothing is contacted until the game names a tester.

@@ -385,6 +385,8 @@ void MasterServerInterface::ReadHostList(qnet::Packet& packet)
         LogString(kLogModeError, "Received malformed data in the host list from the master server\n");
         return;
     }
+    // A reply's malformed rows are logged once, however many it holds.
+    bool malformedLogged = false;
     for (const qnet::DatabaseRow& row : table.rows)
     {
         auto cell = [&](size_t index) { return index < row.cells.size() ? &row.cells[index] : nullptr; };
@@ -398,7 +400,9 @@ void MasterServerInterface::ReadHostList(qnet::Packet& packet)
                      TextCell(cell(kGuidCell), host.guid);
         if (!whole)
         {
-            LogString(kLogModeError, "Received malformed data in the host list from the master server\n");
+            if (!malformedLogged)
+                LogString(kLogModeError, "Received malformed data in the host list from the master server\n");
+            malformedLogged = true;
             continue;
         }
         host.port = port;
@@ -610,8 +614,13 @@ void MasterServerInterface::FrameHook(int)
         m_QueryPeer->Shutdown(50, 0, qnet::kLowPriority);
         return;
     }
-    while (qnet::Packet* packet = m_QueryPeer->Receive())
+    // A frame takes a bounded number of packets, as the session's does: a
+    // master server that floods replies cannot stall it.
+    for (int taken = 0; taken < NetworkManager::kMaxPacketsPerFrame; ++taken)
     {
+        qnet::Packet* packet = m_QueryPeer->Receive();
+        if (packet == nullptr)
+            break;
         // The query peer talks only to the master server; anyone else's
         // packets (an old master server's after a redirect) are dropped.
         if (IsFrom(packet->systemAddress))

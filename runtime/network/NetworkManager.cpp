@@ -991,6 +991,15 @@ void NetworkManager::Dispatch(qnet::Packet& packet)
         FailedToConnect(id);
         return;
     case qnet::kIdInvalidPassword:
+        // The kit's own refusal comes from a system it was connecting to and
+        // no longer holds; the proxy relays the server's while this client
+        // connects through it. Any other copy is a connected system's forgery.
+        if (m_Peer->IsConnected(sender) && !(m_UseProxy && sender == m_ProxyAddress && m_PeerType == kDisconnected))
+        {
+            if (ChargeBadMessage(sender))
+                ErrorLog("Unexpected connection refusal from %s, which is connected", from.c_str());
+            return;
+        }
         if (sender == m_ProxyAddress)
             AlwaysError("The proxy server is using a password and has refused our connection because we did not set "
                         "it correctly.");

@@ -165,7 +165,11 @@ void WriteRPCString(qnet::BitStream& stream, MonoString* text)
     if (length >= kRPCStringLimit)
     {
         RpcError(0, "Strings sent via RPC calls may not be larger than 4096 UTF8 characters");
+        // Cut before a character that would not fit whole: the receiver's
+        // decoder refuses a broken sequence, and the handler would get null.
         length = kRPCStringLimit - 1;
+        while (length > 0 && (uint8_t(utf8[length]) & 0xC0) == 0x80)
+            --length;
     }
     qnet::EncodeString(utf8.c_str(), length, stream);
 }

@@ -152,6 +152,9 @@ private:
     NetworkBitSet m_InitialStateSent;
     NetworkBitSet m_Scope;
     bool m_HasReceivedInitialState = false;
+    // The packed state was over a message's size at the last pass (its error
+    // is logged when it goes over, not at every pass).
+    bool m_StateOverMessageSize = false;
     // Scratch of the send pass, kept so that a pass does not allocate.
     std::vector<uint8_t> m_NewState;
 };

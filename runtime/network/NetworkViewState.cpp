@@ -238,23 +238,58 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
     qnet::BitStream& packet = manager->GetStatePacket();
     qnet::BitStream& relayed = manager->GetRelayPacket();
     qnet::Peer& peer = manager->GetPeer();
+    // True when the message went to at least one player. A player whose
+    // initial state did not go out gets it at the next pass.
     auto sendAll = [&](const std::vector<const PlayerRecord*>& list, qnet::PacketReliability reliability,
-                       const char* failed, const char* failedRelayed, const char* relayLog) {
+                       const char* failed, const char* failedRelayed, const char* relayLog, bool initial) {
+        bool any = false;
         for (const PlayerRecord* player : list)
         {
+            bool sent;
             if (player->m_IsProxied)
             {
                 manager->FullLog(relayLog, player->m_Address.ToString(true).c_str());
                 WriteRelayedState(relayed, player->m_Address, packet);
-                if (!peer.Send(relayed, qnet::kHighPriority, reliability, 0, manager->GetProxyAddress(), false))
+                sent = peer.Send(relayed, qnet::kHighPriority, reliability, 0, manager->GetProxyAddress(), false);
+                if (!sent)
                     StateErrorWithObject(failedRelayed, GetInstanceID());
             }
-            else if (!peer.Send(packet, qnet::kHighPriority, reliability, 0, player->m_Address, false))
-                StateErrorWithObject(failed, GetInstanceID());
+            else
+            {
+                sent = peer.Send(packet, qnet::kHighPriority, reliability, 0, player->m_Address, false);
+                if (!sent)
+                    StateErrorWithObject(failed, GetInstanceID());
+            }
+            if (!sent && initial)
+                SetInitialStateSent(uint32_t(player->m_ScopeSlot), false);
+            any = any || sent;
         }
+        return any;
+    };
+    // A state larger than one message is refused here, once while it stays
+    // so, and goes out again once it fits.
+    auto fits = [&](const std::vector<const PlayerRecord*>& list, bool initial) {
+        uint32_t bytes = packet.GetNumberOfBytesUsed();
+        if (bytes <= qnet::kMaxMessageBytes)
+        {
+            m_StateOverMessageSize = false;
+            return true;
+        }
+        if (!m_StateOverMessageSize)
+            StateErrorWithObject("The state of view ID " + m_ViewID.GetString() + " packs " + std::to_string(bytes) +
+                                     " bytes, more than the " + std::to_string(qnet::kMaxMessageBytes) +
+                                     " a message carries: it is not sent",
+                                 GetInstanceID());
+        m_StateOverMessageSize = true;
+        if (initial)
+            for (const PlayerRecord* player : list)
+                SetInitialStateSent(uint32_t(player->m_ScopeSlot), false);
+        return false;
     };
     // A script packing the state may destroy this view: nothing of it is
-    // touched afterwards, and its destroy has already gone out.
+    // touched afterwards, and its destroy has already gone out. The delta
+    // base moves only when its message went out, so that the players' base
+    // stays the sender's.
     int self = GetInstanceID();
     if (!updates.empty())
     {
@@ -263,16 +298,16 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
                            : PackState(packet, nullptr, nullptr, 0, kNetStateUpdate);
         if (!NetworkObjectAlive(this, self))
             return;
-        if (wrote)
+        if (wrote && fits(updates, false))
         {
-            sendAll(updates, delta ? qnet::kReliableOrdered : qnet::kUnreliableSequenced, "Failed to send state update",
-                    "Failed to send relayed state update",
-                    "Sending state update relay message through proxy, destination is %s");
+            bool sent = sendAll(updates, delta ? qnet::kReliableOrdered : qnet::kUnreliableSequenced,
+                                "Failed to send state update", "Failed to send relayed state update",
+                                "Sending state update relay message through proxy, destination is %s", false);
             // The identifier's text is made only when it is logged: a pass sends every view.
             if (manager->GetLogLevel() >= 2)
                 manager->FullLog("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                  m_ViewID.GetString().c_str());
-            if (delta)
+            if (delta && sent)
                 m_LastSentState.swap(m_NewState);
         }
     }
@@ -284,12 +319,15 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
             PackState(packet, nullptr, nullptr, 0, kNetStateInitial);
         if (!NetworkObjectAlive(this, self))
             return;
-        sendAll(initials, qnet::kReliableOrdered, "Failed to send initial update", "Failed to send relayed initial update",
-                "Sending initial state relay message through proxy, destination is %s");
+        if (!fits(initials, true))
+            return;
+        bool sent = sendAll(initials, qnet::kReliableOrdered, "Failed to send initial update",
+                            "Failed to send relayed initial update",
+                            "Sending initial state relay message through proxy, destination is %s", true);
         if (manager->GetLogLevel() >= 2)
             manager->FullLog("Sending generic initial state update, broadcast %s, view ID '%s'\n",
                              broadcast ? "on" : "off", m_ViewID.GetString().c_str());
-        if (delta)
+        if (delta && sent)
             m_LastSentState.swap(m_NewState);
     }
 }

@@ -1,8 +1,9 @@
-// The embedded server's waiting room: accepted connections whose request
-// heads are still arriving. Their bytes are read as they come, from all of
-// them at once, so that a silent or slow client never holds up the one whose
-// head is whole; a connection that sends nothing within the first-byte
-// deadline, or no whole head within the request deadline, is closed.
+// The embedded server's waiting room: accepted connections whose requests
+// (head, then body) are still arriving. Their bytes are read as they come,
+// from all of them at once, so that a silent or slow client never holds up
+// the one whose request is whole; a connection that sends nothing within the
+// first-byte deadline is closed, and one with no whole request within the
+// request deadline comes back to be answered as late.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -41,7 +42,13 @@ namespace HTTP
             public MemoryStream bytes = new MemoryStream();
             public int headLength;       // bytes up to the head's empty line; 0 while it is not whole
             public bool tooLarge;        // no empty line within the head limit
-            public bool timedOut;        // no whole head within the request deadline
+            public bool timedOut;        // no whole request within the request deadline
+            // Set by the caller's check once the head is whole: what it made
+            // of the request, and whether it needs more bytes first.
+            public object request;
+            public int refused;
+            public long awaited;         // bytes the request needs in all, when known (0: not known)
+            public bool whole;
             BlockEnd end = new BlockEnd(false);
 
             // Scans from `from`: true once the head is whole or too large.
@@ -80,14 +87,16 @@ namespace HTTP
 
         readonly List<Arrival> waiting = new List<Arrival>();
         readonly Stopwatch clock = Stopwatch.StartNew();
-        readonly byte[] block = new byte[4096];
+        readonly byte[] block = new byte[64 * 1024];
 
         public long Now { get { return clock.ElapsedMilliseconds; } }
         public int WaitingCount { get { return waiting.Count; } }
 
-        // The next connection whose head is whole, too large or too late,
-        // taken out of the room; null once `listening` says the listener is gone.
-        public Arrival Next(Socket listener, Func<bool> listening, int firstByteMilliseconds, int requestMilliseconds)
+        // The next connection whose request is whole (as `check` finds once
+        // its head is, or its head is too large) or too late, taken out of the
+        // room; null once `listening` says the listener is gone.
+        public Arrival Next(Socket listener, Func<bool> listening, int firstByteMilliseconds, int requestMilliseconds,
+                            Func<Arrival, bool> check)
         {
             while (true)
             {
@@ -117,7 +126,8 @@ namespace HTTP
                         Drop(i--);
                         continue;
                     }
-                    if (whole == null && (arrival.headLength > 0 || arrival.tooLarge))
+                    if (whole == null && (arrival.headLength > 0 || arrival.tooLarge) &&
+                        (arrival.whole || (readable.Contains(arrival.socket) && (arrival.whole = check(arrival)))))
                     {
                         whole = arrival;
                         waiting.RemoveAt(i--);

@@ -1,16 +1,19 @@
 // A small HTTP/1.1 server inside the game: one request per connection, one
-// connection at a time. Accepting and reading happen on a pool thread, the
-// resources' handlers on the main thread, the answer on a pool thread again
-// (the threaded coroutine runner moves the routine between them). Request
-// heads are gathered from every waiting connection at once (HttpRequestHeads),
-// so a silent client holds up no one. A client's bad request, slow request or
-// failing handler is answered and closed; the server goes on with the next one.
+// dispatch at a time. Accepting and reading happen on a pool thread, the
+// resources' handlers on the main thread (the threaded coroutine runner moves
+// the routine between them). Requests, head and body, are gathered from every
+// waiting connection at once (HttpRequestHeads), so a silent or slow client
+// holds up no one; answers are written asynchronously, each with its own
+// deadline, so a client that does not read holds up no one either. A client's
+// bad request, slow request or failing handler is answered and closed; the
+// server goes on with the next one.
 using System;
 using System.Collections;
 using System.Globalization;
 using System.IO;
 using System.Net;
 using System.Net.Sockets;
+using System.Threading;
 using QortaEngine;
 using QorExtensions;
 
@@ -24,6 +27,8 @@ namespace HTTP
         const string kLogFormat = "{0} {1} {2} {3} ({4})";
         const string kDateFormat = "yyyy-MM-dd HH:mm:ss.ff";
         public const int kMaximumHeadBytes = 8 * 1024;
+        // Answers being written at once; past it the oldest is given up.
+        public const int kMaximumAnswering = 64;
 
         volatile Socket listener;
         public HttpResource[] resources;
@@ -34,7 +39,8 @@ namespace HTTP
         public bool listenOnAllAddresses;
         public int maxBodyBytes = 1024 * 1024;
         // For the whole request, not for each read: a client that drips a
-        // byte now and then must not hold the one connection served.
+        // byte now and then must not hold the one connection served. An
+        // answer gets as long again to be taken.
         public int readTimeoutMilliseconds = 10000;
         // A connection that sends nothing for this long is closed unanswered.
         public int firstByteTimeoutMilliseconds = 2000;
@@ -102,11 +108,12 @@ namespace HTTP
             string baseUri = kBase + listeningPort.ToString(CultureInfo.InvariantCulture);
             yield return background;
             HttpRequestHeads heads = new HttpRequestHeads();
+            int bodyLimit = maxBodyBytes;
             while (true)
             {
                 // Pool thread.
                 HttpRequestHeads.Arrival arrival = heads.Next(socket, () => listener == socket,
-                    firstByteTimeoutMilliseconds, readTimeoutMilliseconds);
+                    firstByteTimeoutMilliseconds, readTimeoutMilliseconds, a => Arrived(baseUri, a, bodyLimit));
                 if (arrival == null)
                 {
                     heads.Clear();
@@ -115,20 +122,8 @@ namespace HTTP
                     yield break;
                 }
                 NetworkStream stream = new NetworkStream(arrival.socket, true);
-                stream.WriteTimeout = readTimeoutMilliseconds;
-                Request request = new Request();
-                int refused;
-                if (arrival.timedOut)
-                {
-                    refused = Refuse(request, 408, "Request Timeout");
-                }
-                else
-                {
-                    long left = readTimeoutMilliseconds - (heads.Now - arrival.acceptedAt);
-                    DeadlineStream body = new DeadlineStream(stream, arrival.Rest(), (int)Math.Max(1, left));
-                    MemoryStream head = arrival.tooLarge ? null : new MemoryStream(arrival.bytes.GetBuffer(), 0, arrival.headLength);
-                    refused = ReadClient(baseUri, head, body, maxBodyBytes, ref request);
-                }
+                Request request = arrival.request as Request ?? new Request();
+                int refused = arrival.timedOut ? Refuse(request, 408, "Request Timeout") : arrival.refused;
                 if (refused == 0)
                 {
                     yield return mainThread;
@@ -145,6 +140,43 @@ namespace HTTP
                 }
                 Answer(stream, request);
             }
+        }
+
+        // Whether a waiting connection's request is whole: it is read from the
+        // bytes that came so far, and taken when the reading did not run out
+        // of them. A body whose bytes pass what a body of the limit can come
+        // as (chunk framing included) is refused without waiting for more.
+        static bool Arrived(string baseUri, HttpRequestHeads.Arrival arrival, int bodyLimit)
+        {
+            if (arrival.awaited > arrival.bytes.Length)
+                return false;
+            Request request = new Request();
+            if (arrival.tooLarge)
+            {
+                arrival.refused = ReadClient(baseUri, null, Stream.Null, bodyLimit, ref request);
+                arrival.request = request;
+                return true;
+            }
+            HeldBytes body = new HeldBytes(arrival.bytes.GetBuffer(), arrival.headLength, (int)arrival.bytes.Length);
+            MemoryStream head = new MemoryStream(arrival.bytes.GetBuffer(), 0, arrival.headLength);
+            int refused = ReadClient(baseUri, head, body, bodyLimit, ref request);
+            if (body.ranOut)
+            {
+                if (arrival.bytes.Length - arrival.headLength > 2L * bodyLimit + 64 * 1024)
+                {
+                    arrival.refused = Refuse(request, 413, "Payload Too Large");
+                    arrival.request = request;
+                    return true;
+                }
+                long length;
+                if (request.headers.FirstValue("Transfer-Encoding").ToLowerInvariant() != "chunked" &&
+                    long.TryParse(request.headers.FirstValue("Content-Length"), NumberStyles.None, CultureInfo.InvariantCulture, out length))
+                    arrival.awaited = arrival.headLength + length;
+                return false;
+            }
+            arrival.refused = refused;
+            arrival.request = request;
+            return true;
         }
 
         Socket Listen()
@@ -275,64 +307,170 @@ namespace HTTP
             return status;
         }
 
+        // The answer is written asynchronously (its head, then the handler's
+        // own body array, uncopied), so that the loop goes on with the next
+        // request; a client that has not taken it when its deadline passes is
+        // closed.
         void Answer(NetworkStream stream, Request request)
         {
             Response response = request.response;
+            MemoryStream head = new MemoryStream();
+            byte[] body = null;
             try
             {
+                body = response.bytes ?? new byte[0];
                 response.headers.SetValue("Connection", "close");
-                HttpWire.WriteResponse(stream, response.status, response.message ?? "", response.headers, response.bytes);
-                stream.Flush();
+                HttpWire.WriteResponseHead(head, response.status, response.message ?? "", response.headers, body.Length);
             }
-            catch (Exception)
+            catch (Exception error)
             {
-                // The client left before its answer.
+                // A handler left an answer that cannot be written (its
+                // headers taken away, say): the client hears so, and the
+                // server goes on.
+                Debug.LogLevel2(kFailurePrefix + "an answer could not be written: " + error.GetType().Name + ": " + error.Message);
+                Refuse(request, 500, "Internal Server Error");
+                response = request.response;
+                body = response.bytes;
+                head.SetLength(0);
+                response.headers.SetValue("Connection", "close");
+                HttpWire.WriteResponseHead(head, response.status, response.message, response.headers, body.Length);
             }
-            finally
-            {
-                stream.Close();
-            }
+            PendingAnswer pending = new PendingAnswer(stream, answering);
+            pending.Start(head.ToArray(), body, readTimeoutMilliseconds);
             if (logRequests)
             {
                 string path = request.uri != null ? request.uri.AbsolutePath : "-";
                 Debug.LogMessage(string.Format(CultureInfo.InvariantCulture, kLogFormat, DateTime.Now.ToString(kDateFormat, CultureInfo.InvariantCulture),
-                    response.status, (request.method ?? "").ToUpperInvariant(), path, response.bytes != null ? response.bytes.Length : 0));
+                    response.status, (request.method ?? "").ToUpperInvariant(), path, body.Length));
             }
+        }
+
+        // The answers being written, oldest first.
+        readonly System.Collections.Generic.List<PendingAnswer> answering = new System.Collections.Generic.List<PendingAnswer>();
+
+        // Answers being written (all written or given up once they are done).
+        public int AnsweringCount { get { lock (answering) return answering.Count; } }
+    }
+
+    // One answer on its way: the connection closes once it is written, when
+    // the deadline passes first, or when newer answers push it out.
+    class PendingAnswer
+    {
+        readonly NetworkStream stream;
+        readonly System.Collections.Generic.List<PendingAnswer> all;
+        System.Threading.Timer deadline;
+        byte[] body;
+        int finished;
+
+        public PendingAnswer(NetworkStream stream, System.Collections.Generic.List<PendingAnswer> all)
+        {
+            this.stream = stream;
+            this.all = all;
+        }
+
+        public void Start(byte[] head, byte[] body, int milliseconds)
+        {
+            this.body = body;
+            PendingAnswer oldest = null;
+            lock (all)
+            {
+                all.Add(this);
+                if (all.Count > HttpServer.kMaximumAnswering)
+                    oldest = all[0];
+            }
+            if (oldest != null)
+                oldest.Finish();
+            deadline = new System.Threading.Timer(_ => Finish(), null, Math.Max(1, milliseconds), Timeout.Infinite);
+            Write(head, HeadWritten);
+        }
+
+        void Write(byte[] bytes, AsyncCallback then)
+        {
+            try
+            {
+                stream.BeginWrite(bytes, 0, bytes.Length, then, null);
+            }
+            catch (Exception)
+            {
+                // The client left before its answer, or the deadline closed it.
+                Finish();
+            }
+        }
+
+        void HeadWritten(IAsyncResult result)
+        {
+            if (Ended(result))
+                return;
+            if (body.Length == 0)
+                Finish();
+            else
+                Write(body, BodyWritten);
+        }
+
+        void BodyWritten(IAsyncResult result)
+        {
+            if (!Ended(result))
+                Finish();
+        }
+
+        // True when the write failed (the answer is then given up).
+        bool Ended(IAsyncResult result)
+        {
+            try
+            {
+                stream.EndWrite(result);
+                return false;
+            }
+            catch (Exception)
+            {
+                // The client left, or the deadline closed it.
+                Finish();
+                return true;
+            }
+        }
+
+        public void Finish()
+        {
+            if (Interlocked.Exchange(ref finished, 1) != 0)
+                return;
+            lock (all)
+                all.Remove(this);
+            System.Threading.Timer timer = deadline;
+            if (timer != null)
+                timer.Dispose();
+            try { stream.Close(); } catch (Exception) {}
         }
     }
 
-    // Reads what a client sent after its head: first the bytes already taken
-    // with the head, then the network stream until a deadline (each read
-    // waits only for what is left of it).
-    class DeadlineStream : Stream
+    // What a waiting connection sent after its head, read from memory; a read
+    // past it fails (as a client that went quiet would) and says so.
+    class HeldBytes : Stream
     {
-        readonly NetworkStream inner;
-        readonly byte[] prefix;
-        int prefixRead;
-        readonly System.Diagnostics.Stopwatch clock = System.Diagnostics.Stopwatch.StartNew();
-        readonly int allowedMilliseconds;
+        readonly byte[] bytes;
+        int position;
+        readonly int end;
+        public bool ranOut;
 
-        public DeadlineStream(NetworkStream inner, byte[] prefix, int allowedMilliseconds)
+        public HeldBytes(byte[] bytes, int start, int end)
         {
-            this.inner = inner;
-            this.prefix = prefix;
-            this.allowedMilliseconds = allowedMilliseconds;
+            this.bytes = bytes;
+            position = start;
+            this.end = end;
         }
 
         public override int Read(byte[] buffer, int offset, int count)
         {
-            if (prefixRead < prefix.Length)
+            if (count == 0)
+                return 0;
+            if (position >= end)
             {
-                int n = Math.Min(count, prefix.Length - prefixRead);
-                Array.Copy(prefix, prefixRead, buffer, offset, n);
-                prefixRead += n;
-                return n;
+                ranOut = true;
+                throw new IOException("More of the request is still to come.");
             }
-            long left = allowedMilliseconds - clock.ElapsedMilliseconds;
-            if (left <= 0)
-                throw new IOException("The client took too long over its request.");
-            inner.ReadTimeout = (int)left;
-            return inner.Read(buffer, offset, count);
+            int n = Math.Min(count, end - position);
+            Array.Copy(bytes, position, buffer, offset, n);
+            position += n;
+            return n;
         }
 
         public override bool CanRead { get { return true; } }

@@ -159,13 +159,20 @@ namespace HTTP
         {
             if (body == null)
                 body = new byte[0];
+            WriteResponseHead(stream, status, reason, headers, body.Length);
+            stream.Write(body, 0, body.Length);
+            stream.Flush();
+        }
+
+        // The status line and headers of an answer whose body has that length.
+        public static void WriteResponseHead(Stream stream, int status, string reason, HttpHeaders headers, int bodyLength)
+        {
             BinaryWriter writer = new BinaryWriter(stream);
             writer.Write(encoding.GetBytes("HTTP/1.1 " + status.ToString(CultureInfo.InvariantCulture) + " " + reason));
             writer.Write(EOL);
-            headers.SetValue("Content-Length", body.Length.ToString(CultureInfo.InvariantCulture));
+            headers.SetValue("Content-Length", bodyLength.ToString(CultureInfo.InvariantCulture));
             headers.Write(writer);
             writer.Write(EOL);
-            writer.Write(body);
             writer.Flush();
         }
 

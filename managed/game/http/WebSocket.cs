@@ -116,6 +116,14 @@ namespace HTTP
         // a write waits longer than writeTimeoutMilliseconds.
         public static long maximumQueuedBytes = 32 * 1024 * 1024;
         const string kQueueFull = "WebSocket: the server does not take what is sent; dropping the connection.";
+        // One message larger than all that may wait is refused alone: the
+        // line is healthy, the message could never be queued.
+        const string kTooLargeToSend = "WebSocket: a message of {0} bytes is larger than the {1} that may wait to be sent; it is not sent.";
+        // Messages received and not yet delivered (no handler of their kind
+        // may be attached): past either bound the oldest are dropped.
+        public static int maximumHeldMessages = 4096;
+        public static long maximumHeldBytes = 16 * 1024 * 1024;
+        const string kHeldDropped = "WebSocket: messages no handler took were dropped, the oldest first (at most {0} messages or {1} bytes wait).";
         // Frames a server may not send: masked ones, reserved bits no
         // extension was agreed for (we offer none), text that is not UTF-8.
         const string kMaskedFrame = "WebSocket: the server sent a masked frame; closing.";
@@ -141,6 +149,14 @@ namespace HTTP
         // What arrives must be UTF-8 throughout.
         static readonly Encoding strictText = new UTF8Encoding(false, true);
         long queuedBytes;
+        // Bytes of the received messages waiting in incomingText and
+        // incomingBinary (text counted as its UTF-8 bytes), under the lock of
+        // incomingText; the drop is logged once a connection.
+        long heldBytes;
+        bool heldDropLogged;
+        // Payload bytes of the frame the reader gave up on that are still on
+        // the line, when it stopped after the header.
+        long unreadPayload;
 
         public event Action OnConnect;
         public event Action OnClose;
@@ -220,6 +236,11 @@ namespace HTTP
 
         void Enqueue(OutgoingMessage message)
         {
+            if (message.data.Length > maximumQueuedBytes)
+            {
+                Debug.LogLevel2(string.Format(kTooLargeToSend, message.data.Length, maximumQueuedBytes));
+                return;
+            }
             bool full = false;
             lock (outgoing)
             {
@@ -286,6 +307,12 @@ namespace HTTP
             closeReceived = false;
             closeSent = false;
             error = null;
+            lock (incomingText)
+            {
+                heldBytes = 0;
+                heldDropLogged = false;
+            }
+            unreadPayload = 0;
             // ws and wss name the same exchange as http and https.
             UriBuilder target = new UriBuilder(uri);
             if (target.Scheme == "ws" || target.Scheme == "wss")
@@ -549,17 +576,56 @@ namespace HTTP
         // After a close of ours the server has not answered (the reader gave
         // up on what it sent: a message over the limit, a protocol error,
         // text that is not UTF-8), what still comes is read and dropped until
-        // the server ends the line. Closing ours with bytes unread would reset
-        // the connection, and the server could lose our close with it. The
-        // wait is the close's: the reads block, and the sender closes the
-        // connection once closeWaitMilliseconds have passed, which ends them.
+        // the server answers the close or ends the line. Closing ours with
+        // bytes unread would reset the connection, and the server could lose
+        // our close with it. Frames are still told apart (their headers read,
+        // their payloads skipped), so that the server's close ends the wait as
+        // soon as it comes. The wait is the close's: the reads block, and the
+        // sender closes the connection once closeWaitMilliseconds have
+        // passed, which ends them.
         void DiscardUntilTheServerEnds(Stream stream)
         {
             byte[] scrap = new byte[16 * 1024];
-            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
-            while (waited.ElapsedMilliseconds < closeWaitMilliseconds && stream.Read(scrap, 0, scrap.Length) > 0)
+            byte[] header = new byte[14];
+            long skip = unreadPayload;
+            while (true)
             {
+                while (skip > 0)
+                {
+                    int n = stream.Read(scrap, 0, (int)Math.Min(scrap.Length, skip));
+                    if (n <= 0)
+                        return;
+                    skip -= n;
+                }
+                WebSocketFrame frame;
+                long length;
+                int parsed = ReadHeader(stream, header, out frame, out length);
+                if (parsed < 0)
+                    return;
+                if (frame.opcode == kOpClose)
+                {
+                    closeReceived = true;
+                    return;
+                }
+                // A length no frame can have: only raw bytes follow.
+                skip = parsed == 2 ? long.MaxValue : length;
             }
+        }
+
+        // Reads one frame header byte by byte: ParseHeader's 1 or 2, or -1
+        // when the stream ends first.
+        static int ReadHeader(Stream stream, byte[] header, out WebSocketFrame frame, out long length)
+        {
+            int count = 0;
+            int parsed;
+            while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
+            {
+                int b = stream.ReadByte();
+                if (b < 0)
+                    return -1;
+                header[count++] = (byte)b;
+            }
+            return parsed;
         }
 
         // Decodes frames until the stream ends, a close arrives or a message
@@ -569,33 +635,30 @@ namespace HTTP
             byte[] header = new byte[14];
             while (true)
             {
-                int count = 0;
                 WebSocketFrame frame;
                 long length;
-                int parsed;
-                while ((parsed = ParseHeader(header, count, out frame, out length)) == 0)
-                {
-                    int b = stream.ReadByte();
-                    if (b < 0)
-                        return;
-                    header[count++] = (byte)b;
-                }
+                int parsed = ReadHeader(stream, header, out frame, out length);
+                if (parsed < 0)
+                    return;
                 long held = inFragment && frame.opcode == kOpContinuation ? fragments.Count : 0;
                 if (parsed == 2 || length + held > maximumMessageLength)
                 {
                     Debug.LogLevel2("WebSocket: a message of " + (length + held) + " bytes passes the limit; closing.");
+                    unreadPayload = parsed == 2 ? long.MaxValue : length;
                     Close(kCloseTooBig, "message too big");
                     return;
                 }
                 if (frame.opcode >= kOpClose && (length > kMaximumControlPayload || !frame.fin))
                 {
                     Debug.LogLevel2(kBadControlFrame);
+                    unreadPayload = length;
                     Close(kCloseProtocolError, "protocol error");
                     return;
                 }
                 if (frame.masked || frame.rsv1 || frame.rsv2 || frame.rsv3)
                 {
                     Debug.LogLevel2(frame.masked ? kMaskedFrame : kReservedBits);
+                    unreadPayload = length;
                     Close(kCloseProtocolError, "protocol error");
                     return;
                 }
@@ -693,16 +756,65 @@ namespace HTTP
                     Close(kCloseInvalidText, "invalid text");
                     return false;
                 }
-                lock (incomingText)
-                    incomingText.Add(text);
+                Hold(incomingText, text, payload.Length);
             }
             else
             {
-                lock (incomingBinary)
-                    incomingBinary.Add(payload);
+                Hold(incomingBinary, payload, payload.Length);
             }
             return true;
         }
+
+        // Keeps a received message for the dispatcher within the bounds on
+        // what waits, dropping the oldest of its kind (then of the other) to
+        // make room. The lock of incomingText guards the byte count; the lists
+        // are taken in one order (text, then binary) everywhere.
+        void Hold<T>(List<T> list, T message, long bytes)
+        {
+            bool dropped = false;
+            lock (incomingText)
+            {
+                lock (incomingBinary)
+                {
+                    list.Add(message);
+                    heldBytes += bytes;
+                    while (incomingText.Count + incomingBinary.Count > maximumHeldMessages || heldBytes > maximumHeldBytes)
+                    {
+                        if (list.Count > 1)
+                            DropOldest(list);
+                        else if (incomingText.Count > 0 && (object)list != incomingText)
+                            DropOldest(incomingText);
+                        else if (incomingBinary.Count > 0 && (object)list != incomingBinary)
+                            DropOldest(incomingBinary);
+                        else
+                            break;
+                        dropped = true;
+                    }
+                    if (dropped && heldDropLogged)
+                        dropped = false;
+                    else if (dropped)
+                        heldDropLogged = true;
+                }
+            }
+            if (dropped)
+                Debug.LogLevel2(string.Format(kHeldDropped, maximumHeldMessages, maximumHeldBytes));
+        }
+
+        void DropOldest<T>(List<T> list)
+        {
+            heldBytes -= HeldSize(list[0]);
+            list.RemoveAt(0);
+        }
+
+        long HeldSize(object message)
+        {
+            string text = message as string;
+            return text != null ? encoding.GetByteCount(text) : ((byte[])message).Length;
+        }
+
+        // Received messages not yet delivered, and their bytes.
+        public int HeldMessages { get { lock (incomingText) lock (incomingBinary) return incomingText.Count + incomingBinary.Count; } }
+        public long HeldBytes { get { lock (incomingText) return heldBytes; } }
 
         // A handler's error is logged and the next message still delivered:
         // one bad handler must not end the socket's dispatch.
@@ -733,6 +845,8 @@ namespace HTTP
                     {
                         texts = incomingText.ToArray();
                         incomingText.Clear();
+                        foreach (string text in texts)
+                            heldBytes -= encoding.GetByteCount(text);
                     }
                     // A handler may detach itself (or every handler): what
                     // it leaves undelivered waits for the next one.
@@ -742,7 +856,11 @@ namespace HTTP
                         if (handler == null)
                         {
                             lock (incomingText)
+                            {
                                 incomingText.InsertRange(0, new ArraySegment<string>(texts, i, texts.Length - i));
+                                for (int k = i; k < texts.Length; ++k)
+                                    heldBytes += encoding.GetByteCount(texts[k]);
+                            }
                             break;
                         }
                         Guarded(() => handler(texts[i]));
@@ -751,18 +869,26 @@ namespace HTTP
                 if (OnBinaryMessage != null)
                 {
                     byte[][] blocks;
+                    lock (incomingText)
                     lock (incomingBinary)
                     {
                         blocks = incomingBinary.ToArray();
                         incomingBinary.Clear();
+                        foreach (byte[] block in blocks)
+                            heldBytes -= block.Length;
                     }
                     for (int i = 0; i < blocks.Length; ++i)
                     {
                         WebSocketBinaryHandler handler = OnBinaryMessage;
                         if (handler == null)
                         {
+                            lock (incomingText)
                             lock (incomingBinary)
+                            {
                                 incomingBinary.InsertRange(0, new ArraySegment<byte[]>(blocks, i, blocks.Length - i));
+                                for (int k = i; k < blocks.Length; ++k)
+                                    heldBytes += blocks[k].Length;
+                            }
                             break;
                         }
                         Guarded(() => handler(blocks[i]));

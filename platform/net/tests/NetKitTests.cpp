@@ -313,8 +313,10 @@ qnet::BitStream OpenRequest(uint64_t guid)
     qnet::BitStream open;
     open.Write<uint8_t>(0xA1);
     open.Write<uint32_t>(0x514E4554);
-    open.Write<uint8_t>(2);
+    open.Write<uint8_t>(3);
     open.Write<uint64_t>(guid);
+    while (open.GetNumberOfBytesUsed() < 25) // padded to the challenge's size
+        open.Write<uint8_t>(0);
     return open;
 }
 
@@ -760,7 +762,11 @@ TEST(NetPeerConcurrency, BoundsWhatAConnectedSystemCanMakeItHold)
     inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 1, {qnet::kIdTimestamp, 0, 0, 0, 0, 0, 0, 0, 1,
                                                                    qnet::kIdConnectionLost}));
     inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 2, {qnet::kIdNatPunchthroughSucceeded, 1}));
-    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 3, {211}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 3, {1}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 4, {qnet::kIdTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+    // A wrong-password refusal from a system that connected here is forged.
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 5, {qnet::kIdInvalidPassword}));
+    inject(DataDatagram(qnet::kReliableOrdered, 3, number++, 6, {211}));
     std::vector<std::vector<uint8_t>> skipped;
     qnet::Packet* marker = WaitFor(server.peer, [](const qnet::Packet& p) { return p.data[0] == 211; }, &skipped);
     ASSERT_NE(marker, nullptr);
@@ -772,9 +778,125 @@ TEST(NetPeerConcurrency, BoundsWhatAConnectedSystemCanMakeItHold)
     // dropped (reliable ones unacknowledged, so the sender resends them).
     for (uint32_t i = 0; i < 1200; ++i)
         inject(DataDatagram(qnet::kUnreliable, 4, 0, 0, big));
-    EXPECT_EQ(server.peer.QueuedPackets(), (size_t(64) << 20) / big.size());
+    EXPECT_EQ(server.peer.QueuedPackets(),
+              qnet::kMaxQueuedBytes / 2 / (big.size() + qnet::kQueuedPacketOverhead)); // its share beside a newcomer's
     inject(DataDatagram(qnet::kReliable, 4, number, 0, big));
     EXPECT_FALSE(Acked(server.peer.TakeCapturedDatagrams(), number));
+}
+
+// Two connected systems, one flooding: the flooder fills only its share of
+// the queue, by count however small its messages, and the other's packets
+// are taken in turn with the flood's, not after it.
+TEST(NetPeerConcurrency, AFloodingSystemGetsItsShareAndTheOthersTurnsComeFirst)
+{
+    Server server;
+    qnet::Peer flooder, honest;
+    ASSERT_TRUE(ConnectPair(server, flooder));
+    ASSERT_TRUE(ConnectPair(server, honest));
+    qnet::SystemAddress flooderAddress, honestAddress;
+    flooderAddress.FromString("127.0.0.1", flooder.GetBoundPort());
+    honestAddress.FromString("127.0.0.1", honest.GetBoundPort());
+    auto inject = [&](const qnet::SystemAddress& from, const std::vector<uint8_t>& datagram) {
+        server.peer.InjectDatagram(datagram.data(), datagram.size(), from);
+    };
+    const size_t share = qnet::kMaxQueuedPackets / 3; // two systems and room for a third
+    for (size_t i = 0; i < share + 1000; ++i)
+        inject(flooderAddress, DataDatagram(qnet::kUnreliable, 0, 0, 0, {200}));
+    ASSERT_EQ(server.peer.QueuedPackets(), share) << "one-byte messages meet the count";
+    EXPECT_EQ(server.peer.QueuedBytes(), share * (1 + qnet::kQueuedPacketOverhead));
+
+    server.peer.CaptureDatagrams(true);
+    inject(honestAddress, DataDatagram(qnet::kReliable, 0, 0, 0, {201}));
+    EXPECT_TRUE(Acked(server.peer.TakeCapturedDatagrams(), 0)) << "the other system still has room";
+    ASSERT_EQ(server.peer.QueuedPackets(), share + 1);
+    size_t taken = 0;
+    bool found = false;
+    while (qnet::Packet* packet = server.peer.Receive())
+    {
+        ++taken;
+        found = packet->systemAddress == honestAddress && packet->data[0] == 201;
+        server.peer.DeallocatePacket(packet);
+        if (found)
+            break;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_LE(taken, 2u) << "its turn comes next to the flood's first";
+    while (qnet::Packet* packet = server.peer.Receive())
+        server.peer.DeallocatePacket(packet);
+    EXPECT_EQ(server.peer.QueuedBytes(), 0u);
+}
+
+// What a stranger can draw: nothing larger than what it sent, as its address
+// may be forged. Short open requests and pings, as the kit's older protocol
+// sent them, go unanswered.
+TEST(NetPeerConcurrency, NoAnswerToAStrangerIsLargerThanItsRequest)
+{
+    Server server;
+    qnet::SystemAddress stranger;
+    stranger.FromString("127.0.0.1", 9);
+    qnet::BitStream shortOpen;
+    shortOpen.Write<uint8_t>(0xA1);
+    shortOpen.Write<uint32_t>(0x514E4554);
+    shortOpen.Write<uint8_t>(3);
+    shortOpen.Write<uint64_t>(5);
+    qnet::BitStream shortPing;
+    shortPing.Write<uint8_t>(0xA6);
+    shortPing.Write<uint64_t>(1);
+    shortPing.Write<uint8_t>(0);
+    qnet::BitStream ping = shortPing;
+    for (int i = 0; i < 7; ++i)
+        ping.Write<uint8_t>(0);
+    struct Case
+    {
+        const char* what;
+        qnet::BitStream request;
+        size_t answered; // bytes of the answer, 0 for none
+    };
+    Case cases[] = {{"open request", OpenRequest(5), 25},
+                    {"short open request", shortOpen, 0},
+                    {"ping", ping, 17},
+                    {"short ping", shortPing, 0}};
+    server.peer.CaptureDatagrams(true);
+    for (Case& c : cases)
+    {
+        server.peer.InjectDatagram(c.request.GetData(), c.request.GetNumberOfBytesUsed(), stranger);
+        std::vector<std::vector<uint8_t>> sent = server.peer.TakeCapturedDatagrams();
+        size_t most = 0;
+        for (const auto& datagram : sent)
+            most = std::max(most, datagram.size());
+        EXPECT_EQ(most, c.answered) << c.what;
+        EXPECT_LE(most, size_t(c.request.GetNumberOfBytesUsed())) << c.what;
+    }
+    // The kit's own ping and connect are answered (the ping's answer carries
+    // the guid).
+    qnet::Peer client;
+    ASSERT_TRUE(client.Startup(1, 1, 0));
+    ASSERT_TRUE(client.Ping("127.0.0.1", server.Port(), false));
+    EXPECT_TRUE(WaitForId(client, qnet::kIdPong));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), nullptr, 0));
+    EXPECT_TRUE(WaitForId(client, qnet::kIdConnectionRequestAccepted));
+}
+
+// A wrong-password refusal passes on from a system this peer connected to (a
+// proxy relays the server's), and the kit's internal 1 never does.
+TEST(NetPeerConcurrency, ARefusalTravelsOnOnlyFromASystemConnectedTo)
+{
+    Server server;
+    qnet::Peer client;
+    ASSERT_TRUE(ConnectPair(server, client));
+    qnet::SystemAddress clientAddress;
+    clientAddress.FromString("127.0.0.1", client.GetBoundPort());
+    for (uint8_t id : {uint8_t(1), uint8_t(qnet::kIdInvalidPassword), uint8_t(212)})
+    {
+        uint8_t message[] = {id};
+        ASSERT_TRUE(server.peer.Send(message, 1, qnet::kHighPriority, qnet::kReliableOrdered, 0, clientAddress, false));
+    }
+    std::vector<std::vector<uint8_t>> skipped;
+    qnet::Packet* marker = WaitFor(client, [](const qnet::Packet& p) { return p.data[0] == 212; }, &skipped);
+    ASSERT_NE(marker, nullptr);
+    client.DeallocatePacket(marker);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0], std::vector<uint8_t>{qnet::kIdInvalidPassword});
 }
 
 TEST(NetPeerConcurrency, NatTypeResultsComeOnlyFromTheServerAsked)

@@ -161,5 +161,49 @@ TEST_F(ConnectionTesterTest, TimeOutIsKeptAndANewPortStartsANewTest)
     EXPECT_EQ(m_Manager->TestConnection(true, false), -1);
     EXPECT_EQ(RunUntilResult(), 7);
 }
+
+// A tester that floods messages it should not send: a frame takes a bounded
+// number of them, and the test goes on to its time-out.
+TEST_F(ConnectionTesterTest, AFloodingTesterIsTakenABoundedNumberAFrame)
+{
+    qnet::Peer flooder;
+    ASSERT_TRUE(flooder.Startup(4, 1, 0));
+    flooder.SetMaximumIncomingConnections(4);
+    UseTester(flooder.GetBoundPort());
+    EXPECT_EQ(m_Manager->TestConnection(true, false), -1);
+    // Connected, once the test's request arrives (it follows the accept).
+    qnet::SystemAddress tested;
+    bool asked = false;
+    for (int i = 0; i < 20000 && !asked; ++i)
+    {
+        m_Manager->FrameHook(0);
+        while (qnet::Packet* packet = flooder.Receive())
+        {
+            if (packet->length > 0 && packet->data[0] == qnet::kIdNewIncomingConnection)
+                tested = packet->systemAddress;
+            else if (packet->length > 0 && packet->systemAddress == tested)
+                asked = true;
+            flooder.DeallocatePacket(packet);
+        }
+        qnet::SleepMS(1);
+    }
+    ASSERT_TRUE(asked);
+    const uint8_t junk[] = {250, 1};
+    const int kFlood = 3 * NetworkManager::kMaxPacketsPerFrame;
+    for (int i = 0; i < kFlood; ++i)
+        ASSERT_TRUE(flooder.Send(junk, sizeof(junk), qnet::kHighPriority, qnet::kReliableOrdered, 0, tested, false));
+    qnet::Peer& peer = m_Manager->GetConnectionTester()->GetPeer();
+    for (int i = 0; i < 20000 && peer.QueuedPackets() < size_t(kFlood); ++i)
+        qnet::SleepMS(1);
+    ASSERT_GE(peer.QueuedPackets(), size_t(kFlood));
+    nettest::RecordedLog().clear();
+    m_Manager->FrameHook(0);
+    EXPECT_EQ(nettest::LogCount("Received invalid message type 250"), NetworkManager::kMaxPacketsPerFrame);
+    EXPECT_EQ(m_Manager->TestConnection(false, false), -1);
+    FakeNow() += 61;
+    m_Manager->FrameHook(0);
+    EXPECT_TRUE(Logged("Timeout during connection test"));
+    EXPECT_EQ(m_Manager->GetConnectionTester()->GetStatus(), -2);
+}
 } // namespace
 } // namespace testertests

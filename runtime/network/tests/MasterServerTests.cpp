@@ -379,5 +379,44 @@ TEST_F(MasterServerTest, ARefusedQueryConnectionDoesNotBlockLaterQueries)
     m_Master->RequestHostList("qorta-test");
     EXPECT_TRUE(RunUntil([] { return LogCount("Unkown game type") == 1; }));
 }
+
+// A master server that floods replies, each full of rows no host would
+// write: a frame takes a bounded number of them, and each reply's malformed
+// rows are logged once.
+TEST_F(MasterServerTest, AFloodOfDamagedRepliesIsTakenABoundedNumberAFrame)
+{
+    qnet::Peer fake;
+    ASSERT_TRUE(fake.Startup(4, 1, 0));
+    fake.SetMaximumIncomingConnections(4);
+    UseMaster(fake.GetBoundPort());
+    m_Master->RequestHostList("qorta-test");
+    qnet::SystemAddress asker;
+    ASSERT_TRUE(RunUntil([&] {
+        while (qnet::Packet* packet = fake.Receive())
+        {
+            if (packet->length > 0 && packet->data[0] == qnet::kIdDatabaseQueryTable)
+                asker = packet->systemAddress;
+            fake.DeallocatePacket(packet);
+        }
+        return !asker.IsUnassigned();
+    }));
+    qnet::DatabaseTable table;
+    table.rows.resize(50);
+    qnet::BitStream reply;
+    reply.Write<uint8_t>(qnet::kIdDatabaseQueryReply);
+    qnet::WriteDatabaseTable(reply, table);
+    const int kReplies = 3 * NetworkManager::kMaxPacketsPerFrame;
+    for (int i = 0; i < kReplies; ++i)
+        ASSERT_TRUE(fake.Send(reply, qnet::kHighPriority, qnet::kReliableOrdered, 0, asker, false));
+    for (int i = 0; i < 20000 && m_Master->GetQueryPeer().QueuedPackets() < size_t(kReplies); ++i)
+        qnet::SleepMS(1);
+    ASSERT_EQ(m_Master->GetQueryPeer().QueuedPackets(), size_t(kReplies));
+    nettest::RecordedLog().clear();
+    m_Master->FrameHook(0);
+    EXPECT_EQ(EventCount("OnMasterServerEvent", kHostListReceived), NetworkManager::kMaxPacketsPerFrame);
+    EXPECT_EQ(LogCount("Received malformed data in the host list"), NetworkManager::kMaxPacketsPerFrame);
+    EXPECT_TRUE(m_Master->PollHostList().empty());
+    EXPECT_TRUE(RunUntil([] { return EventCount("OnMasterServerEvent", kHostListReceived) == kReplies; }));
+}
 } // namespace
 } // namespace mastertests

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,92 @@ TEST_F(NetworkManagerTest, AFloodingClientIsClosedAndFramesStayBounded)
     }
 }
 
+// Eight joined clients flood the server with messages it ignores, drops,
+// charges or refuses, more than many frames take, and go on flooding: an
+// engine client that connects meanwhile joins in the first frame after its
+// request has reached the server, as the server takes its packets in turn with
+// the flood's, and what the flood leaves queued stays within the kit's bounds.
+TEST_F(NetworkManagerTest, AnHonestClientJoinsDuringAnEightClientFlood)
+{
+    qnet::BitStream refusedState;
+    refusedState.Write<uint8_t>(kNetStateUpdate);
+    NetworkViewID::MakeAllocatedID(5).Write(refusedState);
+    struct Flood
+    {
+        const char* what;
+        std::vector<uint8_t> message;
+    };
+    const Flood floods[] = {{"the kit's internal identifier", {1}},
+                            {"wrong-password refusals", {qnet::kIdInvalidPassword}},
+                            {"one-byte unknown identifiers", {200}},
+                            {"state updates for a view that is not there",
+                             std::vector<uint8_t>(refusedState.GetData(),
+                                                  refusedState.GetData() + refusedState.GetNumberOfBytesUsed())}};
+    for (const Flood& flood : floods)
+    {
+        NetworkManager& server = Manager("server");
+        ASSERT_EQ(server.InitializeServer(16, 0, false), 0);
+        uint16_t port = uint16_t(server.GetLocalPort());
+        std::vector<std::unique_ptr<qnet::Peer>> flooders;
+        for (int i = 0; i < 8; ++i)
+        {
+            flooders.push_back(std::make_unique<qnet::Peer>());
+            ASSERT_TRUE(JoinAsPlayer(*flooders.back(), port)) << flood.what;
+        }
+        auto burst = [&](int each) {
+            for (auto& flooder : flooders)
+                for (int k = 0; k < each; ++k)
+                    flooder->Send(flood.message.data(), uint32_t(flood.message.size()), qnet::kHighPriority,
+                                  qnet::kUnreliable, 0, Loopback(port), false);
+        };
+        // The flood waits in the server's kit while its frames are held back.
+        server.SetIsMessageQueueRunning(false);
+        burst(8 * NetworkManager::kMaxPacketsPerFrame);
+
+        // The honest client's join request has reached the server's kit once
+        // the kit acknowledges its first reliable message.
+        server.GetPeer().CaptureDatagrams(true);
+        NetworkManager& honest = Manager("honest");
+        ASSERT_EQ(honest.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
+        const std::vector<uint8_t> firstAck = {0xA9, 0, 0, 0, 0};
+        bool requested = false;
+        ASSERT_TRUE(RunUntil([&] {
+            for (const std::vector<uint8_t>& datagram : server.GetPeer().TakeCapturedDatagrams())
+                requested = requested || datagram == firstAck;
+            return requested;
+        })) << flood.what;
+        server.GetPeer().CaptureDatagrams(false);
+        size_t queued = server.GetPeer().QueuedPackets();
+        EXPECT_LE(queued, qnet::kMaxQueuedPackets) << flood.what;
+        EXPECT_LE(server.GetPeer().QueuedBytes(), qnet::kMaxQueuedBytes) << flood.what;
+
+        auto joins = [] {
+            return std::count_if(gEvents.begin(), gEvents.end(), [](const Event& e) {
+                return e.who == "server" && e.message == "OnPlayerConnected";
+            });
+        };
+        const auto joined = joins();
+        server.SetIsMessageQueueRunning(true);
+        int frames = 0;
+        while (frames < 2000 && joins() == joined)
+        {
+            burst(NetworkManager::kMaxPacketsPerFrame / 8);
+            gCurrent = "server";
+            server.FrameHook(0);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 1) << flood.what << ", " << queued << " packets queued";
+        ASSERT_TRUE(RunUntil([] { return Happened("honest", "OnConnectedToServer", 0); })) << flood.what;
+        EXPECT_FALSE(Happened("server", "OnFailedToConnect", qnet::kIdInvalidPassword)) << flood.what;
+        flooders.clear();
+        for (NetworkManager* m : m_Managers)
+            DestroyObjectNoChecks(m);
+        m_Managers.clear();
+        m_Names.clear();
+        gEvents.clear();
+    }
+}
+
 // Well-formed messages the server refuses (a state update for a view that
 // is not there, as after a destroy) are logged a bounded number of times when
 // a client floods them, and the client, which may be honest, stays.
@@ -654,6 +741,74 @@ TEST_F(NetworkManagerTest, ProxyPathsTrustOnlyTheConfiguredProxy)
     EXPECT_EQ(tail, 1u);
     for (const auto& datagram : client.GetPeer().TakeCapturedDatagrams())
         EXPECT_EQ(std::string(datagram.begin(), datagram.end()).find("hunter2"), std::string::npos);
+
+    // The server's refusal, relayed by the proxy while the client connects
+    // through it, reaches the scripts.
+    qnet::SystemAddress clientAddress = Loopback(uint16_t(client.GetLocalPort()));
+    const uint8_t refused[] = {qnet::kIdInvalidPassword};
+    ASSERT_TRUE(proxy.Send(refused, 1, qnet::kHighPriority, qnet::kReliableOrdered, 0, clientAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnFailedToConnect", qnet::kIdInvalidPassword); }));
+    EXPECT_TRUE(Logged("The proxy server is using a password"));
+}
+
+// A connection failure is news only while connecting: a server's clients
+// cannot make it fire by sending the kit's wrong-password refusal (their
+// copies never leave the kit), nor can a server its client once it has
+// joined (each copy is charged as a refused message). A true refusal still
+// arrives once.
+TEST_F(NetworkManagerTest, ForgedConnectionFailuresDriveNoScripts)
+{
+    NetworkManager& server = Manager("server");
+    ASSERT_EQ(server.InitializeServer(8, 0, false), 0);
+    server.SetIncomingPassword("sesame");
+    uint16_t port = uint16_t(server.GetLocalPort());
+    qnet::Peer forger;
+    ASSERT_TRUE(forger.Startup(2, 1, 0));
+    ASSERT_TRUE(forger.Connect("127.0.0.1", port, "sesame", 6));
+    ASSERT_TRUE(RunUntil([&] { return forger.IsConnected(Loopback(port)); }));
+    ASSERT_TRUE(SendRaw(forger, port, kJoin));
+    ASSERT_FALSE(Take(forger, kNetClientInit).empty());
+    const std::vector<uint8_t> forgeries[] = {{qnet::kIdInvalidPassword},
+                                              {qnet::kIdTimestamp, 0, 0, 0, 0, 0, 0, 0, 1, qnet::kIdInvalidPassword},
+                                              {1},
+                                              {qnet::kIdConnectionAttemptFailed}};
+    for (int i = 0; i < 200; ++i)
+        for (const std::vector<uint8_t>& forged : forgeries)
+            ASSERT_TRUE(SendRaw(forger, port, forged));
+    ASSERT_TRUE(SendRaw(forger, port, {250}));
+    ASSERT_TRUE(RunUntil([] { return Logged("Unhandled message 250"); }));
+    EXPECT_FALSE(Happened("server", "OnFailedToConnect", qnet::kIdInvalidPassword));
+    EXPECT_FALSE(Logged("refused our connection"));
+    EXPECT_TRUE(forger.IsConnected(Loopback(port)));
+
+    // A client with the wrong password hears of it once.
+    NetworkManager& wrong = Manager("wrong");
+    ASSERT_EQ(wrong.ConnectToSingleIP("127.0.0.1", port, 0, "open"), 0);
+    ASSERT_TRUE(RunUntil([] { return Happened("wrong", "OnFailedToConnect", qnet::kIdInvalidPassword); }));
+
+    // A server that keeps refusing a client it has let in is closed as one
+    // that sends what it must not.
+    qnet::Peer fakeServer;
+    ASSERT_TRUE(fakeServer.Startup(4, 1, 0));
+    fakeServer.SetMaximumIncomingConnections(4);
+    NetworkManager& client = Manager("client");
+    ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", fakeServer.GetBoundPort(), 0, ""), 0);
+    ASSERT_FALSE(Take(fakeServer, kNetRequestClientInit).empty());
+    qnet::SystemAddress clientAddress = Loopback(uint16_t(client.GetLocalPort()));
+    const std::vector<uint8_t> init = {129, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 50, 0, 0, 0, 1, 0, 0, 0, 9};
+    ASSERT_TRUE(fakeServer.Send(init.data(), uint32_t(init.size()), qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                                clientAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Happened("client", "OnConnectedToServer", 0); }));
+    gEvents.clear();
+    gLog.clear();
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(fakeServer.Send(forgeries[0].data(), 1, qnet::kHighPriority, qnet::kReliableOrdered, 0,
+                                    clientAddress, false));
+    ASSERT_TRUE(RunUntil([] { return Logged("keeps sending unknown or malformed messages"); }));
+    EXPECT_FALSE(Happened("client", "OnFailedToConnect", qnet::kIdInvalidPassword));
+    EXPECT_TRUE(Happened("client", "OnDisconnectedFromServer", qnet::kIdDisconnectionNotification));
+    EXPECT_TRUE(Logged("Unexpected connection refusal from 127.0.0.1"));
+    EXPECT_EQ(client.GetPeerType(), kDisconnected);
 }
 
 

@@ -7,6 +7,7 @@
 #include "runtime/scene/modules/ModuleInterfaces.h"
 #include "testing/GravityOnlyPhysics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -382,5 +383,83 @@ TEST_F(NetworkStateSyncTest, AScriptDestroyingItsViewWhileSerializingEndsOnlyTha
         Object::InstanceIDToObjectNoLock(target))->FindComponentExactClass(kClassNetworkView));
     Relay(kept, receiver, kNetStateInitial);
     EXPECT_EQ(Object::InstanceIDToObjectNoLock(target), nullptr);
+    SetNetworkScriptStateSerializer(nullptr);
+}
+
+namespace
+{
+// A script's state: a count, then that many values, packed or applied as
+// OnSerializeNetworkView does.
+std::vector<int> gScriptValues;
+std::vector<int> gAppliedValues;
+bool PackValues(Object&, BitstreamPacker& packer, NetworkMessageInfo&)
+{
+    std::vector<int>& values = packer.IsWriting() ? gScriptValues : gAppliedValues;
+    int count = int(values.size());
+    packer.Serialize(count);
+    values.resize(size_t(std::max(count, 0)));
+    for (int& value : values)
+        packer.Serialize(value);
+    return true;
+}
+} // namespace
+
+// A script state larger than a message is refused at the sender, naming the
+// view, once while it stays so; the players' delta base stays the last one
+// sent, so the changes after it apply as the sender holds them, and a player
+// that joined meanwhile gets its initial state once the state fits again.
+TEST_F(NetworkStateSyncTest, AStateOverAMessagesSizeIsRefusedAndMovesNoBase)
+{
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    qnet::Peer* client = Client();
+    SetNetworkScriptStateSerializer(PackValues);
+    NetworkView* view = NewView("big");
+    view->SetViewID(NetworkViewID::MakeSceneID(1));
+    view->SetObserved(AddComponentByClassID(view->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+    NetworkView* receiver = NewView("receiver");
+    receiver->SetObserved(AddComponentByClassID(receiver->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+    receiver->ChangeEnabled(false); // it only applies what the client received
+    size_t applied = 0;
+    // The client's state messages so far, applied in order as a client does.
+    auto apply = [&] {
+        for (; applied < m_Other[client].size(); ++applied)
+        {
+            std::vector<uint8_t>& message = m_Other[client][applied];
+            if (message.size() <= 9 || message[0] != qnet::kIdTimestamp)
+                continue;
+            qnet::BitStream stream(message.data(), uint32_t(message.size()));
+            uint8_t stamp = 0, id = 0;
+            uint64_t time = 0;
+            NetworkViewID viewID;
+            ASSERT_TRUE(stream.Read(stamp) && stream.Read(time) && stream.Read(id) && viewID.Read(stream));
+            NetworkMessageInfo info;
+            receiver->UnpackState(stream, info, id);
+        }
+    };
+
+    gScriptValues = {1, 2, 3};
+    Pass();
+    apply();
+    EXPECT_EQ(gAppliedValues, gScriptValues);
+    gScriptValues.resize(20000);
+    for (size_t i = 0; i < gScriptValues.size(); ++i)
+        gScriptValues[i] = int(1000 + i);
+    Pass();
+    Pass();
+    EXPECT_EQ(nettest::LogCount("The state of view ID SceneID: 1 Level Prefix: 0 packs"), 1);
+    EXPECT_TRUE(nettest::Logged("a message carries: it is not sent"));
+    EXPECT_FALSE(nettest::Logged("Failed to send state update"));
+    qnet::Peer* late = Client();
+    Pass();
+    EXPECT_EQ(Received(late, kNetStateInitial), 0);
+
+    // Back within a message: two of the values match the refused state,
+    // none the one the client holds.
+    gScriptValues = {1000, 1001, 7};
+    Pass();
+    apply();
+    EXPECT_EQ(gAppliedValues, gScriptValues);
+    EXPECT_EQ(Received(late, kNetStateInitial), 1);
+    EXPECT_EQ(Received(client, kNetStateUpdate), 1);
     SetNetworkScriptStateSerializer(nullptr);
 }

@@ -19,11 +19,15 @@ namespace QorExtensions
     {
         const string kObjectName = "ThreadedCoroutineRunner";
         const string kFailurePrefix = "A background routine failed: ";
+        const string kAlreadyRunning = "The routine already runs on the threaded coroutine runner; one routine runs in one place at a time.";
 
         // Appended to by pool threads; drained on the main thread.
         readonly List<IEnumerator> mainThreadQueue = new List<IEnumerator>();
         // Main thread only.
         readonly List<IEnumerator> backgroundQueue = new List<IEnumerator>();
+        // Every routine the runner holds, wherever it is: the same one handed
+        // over twice would be stepped by two threads at once.
+        readonly HashSet<IEnumerator> held = new HashSet<IEnumerator>();
         static ThreadedCoroutineRunner instance;
 
         public static ThreadedCoroutineRunner Instance
@@ -47,6 +51,11 @@ namespace QorExtensions
             if (routine == null)
                 throw new ArgumentNullException("routine");
             ThreadedCoroutineRunner runner = Instance;
+            lock (runner.held)
+            {
+                if (!runner.held.Add(routine))
+                    throw new InvalidOperationException(kAlreadyRunning);
+            }
             if (startInBackground)
             {
                 runner.backgroundQueue.Add(routine);
@@ -91,16 +100,32 @@ namespace QorExtensions
         // An error the routine throws here ends it through the scheduler.
         public IEnumerator WrapForMainThread(IEnumerator routine)
         {
-            while (routine.MoveNext())
+            bool handedOver = false;
+            try
             {
-                object value = routine.Current;
-                if (value is ContinueInBackground)
+                while (routine.MoveNext())
                 {
-                    backgroundQueue.Add(routine);
-                    yield break;
+                    object value = routine.Current;
+                    if (value is ContinueInBackground)
+                    {
+                        handedOver = true;
+                        backgroundQueue.Add(routine);
+                        yield break;
+                    }
+                    yield return value;
                 }
-                yield return value;
             }
+            finally
+            {
+                if (!handedOver)
+                    Release(routine);
+            }
+        }
+
+        void Release(IEnumerator routine)
+        {
+            lock (held)
+                held.Remove(routine);
         }
 
         public void StepInBackground(IEnumerator routine)
@@ -125,6 +150,7 @@ namespace QorExtensions
             {
                 Debug.LogLevel2(kFailurePrefix + error);
             }
+            Release(routine);
         }
     }
 }

@@ -368,5 +368,148 @@ namespace HTTP.Tests
                 WebSocket.maximumQueuedBytes = cap;
             }
         }
+
+        // One message larger than all that may wait is refused with its own
+        // message, and the line, healthy, carries the next one.
+        [Test]
+        public void OneMessageLargerThanTheQueueIsRefusedAndTheLineStays()
+        {
+            long cap = WebSocket.maximumQueuedBytes;
+            WebSocket.maximumQueuedBytes = 1024 * 1024;
+            try
+            {
+                long received = -2;
+                using (LogRecorder log = new LogRecorder())
+                using (RawServer server = new RawServer(0, stream => received = ReadFrameLength(stream, WebSocket.kOpText)))
+                {
+                    Client client = new Client(server.Url);
+                    client.socket.Send(new byte[2 * 1024 * 1024]);
+                    client.socket.Send("after");
+                    WsPeer.FramesUntil(() => server.done);
+                    Assert.IsNull(server.failure);
+                    Assert.AreEqual(5, received, "the text after the refused message arrived");
+                    StringAssert.Contains("a message of 2097152 bytes is larger than the 1048576 that may wait", log.Text);
+                    StringAssert.DoesNotContain("does not take what is sent", log.Text);
+                    Assert.AreEqual(0, client.socket.QueuedBytes);
+                }
+            }
+            finally
+            {
+                WebSocket.maximumQueuedBytes = cap;
+            }
+        }
+
+        // Texts while only a binary handler is attached wait within the
+        // bounds: the oldest go, with one log line, and a text handler
+        // attached later takes the newest.
+        [Test]
+        public void MessagesNoHandlerTakesAreHeldWithinBounds()
+        {
+            const int kTexts = 20000;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => {
+                MemoryStream all = new MemoryStream();
+                for (int i = 0; i < kTexts; ++i)
+                {
+                    string text = i.ToString("D6") + new string('t', 994);
+                    byte[] payload = Encoding.ASCII.GetBytes(text);
+                    all.WriteByte(0x81);
+                    all.WriteByte(126);
+                    all.WriteByte((byte)(payload.Length >> 8));
+                    all.WriteByte((byte)payload.Length);
+                    all.Write(payload, 0, payload.Length);
+                }
+                byte[] done = Frame(0x82, new byte[] { 7 });
+                all.Write(done, 0, done.Length);
+                stream.Write(all.ToArray(), 0, (int)all.Length);
+                ReadCloseCode(stream);
+            }))
+            {
+                WebSocket socket = new WebSocket();
+                List<byte[]> blocks = new List<byte[]>();
+                socket.OnBinaryMessage += b => blocks.Add(b);
+                socket.Connect(server.Url, null);
+                WsPeer.FramesUntil(() => blocks.Count == 1);
+                Assert.LessOrEqual(socket.HeldMessages, WebSocket.maximumHeldMessages);
+                Assert.LessOrEqual(socket.HeldBytes, WebSocket.maximumHeldBytes);
+                // The binary message took one place while it waited.
+                Assert.AreEqual(WebSocket.maximumHeldMessages - 1, socket.HeldMessages);
+                List<string> texts = new List<string>();
+                socket.OnTextMessage += t => texts.Add(t);
+                WsPeer.FramesUntil(() => texts.Count > 0);
+                Assert.AreEqual(socket.HeldMessages, 0);
+                Assert.AreEqual(0, socket.HeldBytes);
+                Assert.AreEqual((kTexts - 1).ToString("D6"), texts[texts.Count - 1].Substring(0, 6), "the newest is kept");
+                Assert.AreEqual((kTexts - texts.Count).ToString("D6"), texts[0].Substring(0, 6), "the oldest went");
+                Assert.AreEqual(1, log.Text.Split(new[] { "no handler took were dropped" }, StringSplitOptions.None).Length - 1);
+                socket.Close(1000, "done");
+                WsPeer.FramesUntil(() => server.done);
+            }
+        }
+
+        // After the client fails a connection, the server's answering close
+        // ends the client's wait at once, whatever the frame it gave up on
+        // left on the line, even with a close wait far longer than any test.
+        [TestCase("a masked frame", 0x81, 300, true, 1002)]
+        [TestCase("reserved bits", 0xC2, 300, false, 1002)]
+        [TestCase("a message over the limit", 0x82, 3000, false, 1009)]
+        [TestCase("text that is not UTF-8", 0x81, -1, false, 1007)]
+        public void TheServersCloseEndsTheWaitAfterAFailure(string what, int firstByte, int payloadLength, bool masked,
+                                                           int code)
+        {
+            int limit = WebSocket.maximumMessageLength;
+            WebSocket.maximumMessageLength = 1000;
+            try
+            {
+                int closeCode = 0;
+                using (RawServer server = new RawServer(0, stream => {
+                    MemoryStream wire = new MemoryStream();
+                    byte[] payload = payloadLength < 0 ? new byte[] { 0xC3, 0x28 } : new byte[payloadLength];
+                    wire.WriteByte((byte)firstByte);
+                    int lengthByte = payload.Length <= 125 ? payload.Length : 126;
+                    wire.WriteByte((byte)(lengthByte | (masked ? 0x80 : 0)));
+                    if (lengthByte == 126)
+                    {
+                        wire.WriteByte((byte)(payload.Length >> 8));
+                        wire.WriteByte((byte)payload.Length);
+                    }
+                    if (masked)
+                        wire.Write(new byte[] { 1, 2, 3, 4 }, 0, 4);
+                    wire.Write(payload, 0, payload.Length);
+                    // Then a ping, and the close answering the client's.
+                    byte[] ping = Frame(0x89, new byte[] { 0x88, 0x88 });
+                    wire.Write(ping, 0, ping.Length);
+                    stream.Write(wire.ToArray(), 0, (int)wire.Length);
+                    closeCode = ReadCloseCode(stream);
+                    byte[] close = Frame(0x88, new byte[] { (byte)(closeCode >> 8), (byte)closeCode });
+                    stream.Write(close, 0, close.Length);
+                    // The line stays open until the client ends it.
+                    byte[] rest = new byte[1024];
+                    while (stream.Read(rest, 0, rest.Length) > 0)
+                    {
+                    }
+                }))
+                {
+                    Client client = new Client(server.Url, 10000, 3600 * 1000);
+                    // A failure bound only: without the close ending it, the
+                    // wait would last the hour.
+                    System.Diagnostics.Stopwatch bound = System.Diagnostics.Stopwatch.StartNew();
+                    while (!(client.closes == 1 && server.done) && bound.ElapsedMilliseconds < 30000)
+                    {
+                        TestEngine.Frames(1, 0.02);
+                        Thread.Sleep(5);
+                    }
+                    Assert.AreEqual(1, client.closes, what + ": the close ended the wait");
+                    WsPeer.FramesUntil(() => server.done);
+                    Assert.IsNull(server.failure, what);
+                    Assert.AreEqual(code, closeCode, what);
+                    Assert.IsTrue(client.socket.closeReceived, what);
+                }
+            }
+            finally
+            {
+                WebSocket.maximumMessageLength = limit;
+            }
+        }
     }
 }

@@ -26,6 +26,20 @@ namespace HTTP.Tests
         }
     }
 
+    public class BigResource : HttpResource
+    {
+        public static readonly byte[] body = new byte[16 * 1024 * 1024];
+        public BigResource() { path = "/big"; }
+        public override void OnGet(Request request) { request.response.bytes = body; }
+    }
+
+    // Leaves an answer that cannot be written.
+    public class HeadlessResource : HttpResource
+    {
+        public HeadlessResource() { path = "/headless"; }
+        public override void OnGet(Request request) { request.response.headers = null; }
+    }
+
     public class ThrowingResource : HttpResource
     {
         public ThrowingResource() { path = "/throw"; }
@@ -48,6 +62,8 @@ namespace HTTP.Tests
             server.readTimeoutMilliseconds = 300;
             server.gameObject.AddComponent<HelloResource>();
             server.gameObject.AddComponent<ThrowingResource>();
+            server.gameObject.AddComponent<BigResource>();
+            server.gameObject.AddComponent<HeadlessResource>();
             WsPeer.FramesUntil(() => server.listeningPort != 0, 0.0);
         }
 
@@ -204,6 +220,84 @@ namespace HTTP.Tests
                 foreach (Socket quiet in silent)
                     quiet.Close();
             }
+        }
+
+        // Clients that announce a body and send none wait in the same room as
+        // silent ones: an honest request is answered meanwhile, and a body
+        // that comes later is still read whole.
+        [Test]
+        public void BodiesThatDoNotComeHoldUpNoOne()
+        {
+            server.readTimeoutMilliseconds = 60000;
+            server.firstByteTimeoutMilliseconds = 60000;
+            List<Socket> waiting = new List<Socket>();
+            try
+            {
+                byte[] head = Encoding.ASCII.GetBytes("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n");
+                for (int i = 0; i < 3; ++i)
+                {
+                    Socket poster = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp);
+                    poster.Connect(IPAddress.Loopback, server.listeningPort);
+                    poster.Send(head);
+                    waiting.Add(poster);
+                }
+                StringAssert.EndsWith("\n\nhello", Curl("--max-time", "20", Url("/")));
+                foreach (Socket poster in waiting)
+                    Assert.IsFalse(poster.Poll(0, SelectMode.SelectRead), "a waiting body was answered or closed");
+                // Frames go on while the late body is answered (handlers run on the main thread).
+                MemoryStream got = new MemoryStream();
+                Thread late = new Thread(() => {
+                    waiting[1].Send(Encoding.ASCII.GetBytes(new string('b', 100)));
+                    byte[] block = new byte[4096];
+                    int n;
+                    while ((n = waiting[1].Receive(block)) > 0)
+                        got.Write(block, 0, n);
+                });
+                late.Start();
+                WsPeer.FramesUntil(() => !late.IsAlive, 0.0);
+                StringAssert.EndsWith("\r\n\r\ngot 100:" + new string('b', 100), Encoding.ASCII.GetString(got.ToArray()));
+            }
+            finally
+            {
+                foreach (Socket poster in waiting)
+                    poster.Close();
+            }
+        }
+
+        // A client that asks for a large answer and never reads it holds up
+        // no one; its connection is closed once the answer's deadline passes.
+        [TestCase(60000, false)]
+        [TestCase(300, true)]
+        public void AClientThatDoesNotReadItsAnswerHoldsUpNoOne(int timeout, bool closedAtTheDeadline)
+        {
+            server.readTimeoutMilliseconds = timeout;
+            using (Socket reader = new Socket(AddressFamily.InterNetwork, SocketType.Stream, ProtocolType.Tcp))
+            {
+                reader.ReceiveBufferSize = 4096;
+                reader.Connect(IPAddress.Loopback, server.listeningPort);
+                reader.Send(Encoding.ASCII.GetBytes("GET /big HTTP/1.1\r\nHost: x\r\n\r\n"));
+                WsPeer.FramesUntil(() => server.AnsweringCount == 1, 0.0);
+                if (closedAtTheDeadline)
+                {
+                    WsPeer.FramesUntil(() => server.AnsweringCount == 0, 0.0);
+                }
+                else
+                {
+                    StringAssert.EndsWith("\n\nhello", Curl("--max-time", "20", Url("/")));
+                    Assert.AreEqual(1, server.AnsweringCount, "the big answer is still on its way");
+                }
+            }
+        }
+
+        [Test]
+        public void AnAnswerThatCannotBeWrittenIs500AndTheServerGoesOn()
+        {
+            using (LogRecorder log = new LogRecorder())
+            {
+                StringAssert.StartsWith("HTTP/1.1 500 Internal Server Error\n", Curl("--max-time", "20", Url("/headless")));
+                StringAssert.Contains("an answer could not be written", log.Text);
+            }
+            StringAssert.EndsWith("\n\nhello", Curl("--max-time", "20", Url("/")));
         }
 
         // One that sends nothing by the first-byte deadline is closed

@@ -112,5 +112,52 @@ namespace HTTP.Tests
             Assert.AreSame(runner, ThreadedCoroutineRunner.Instance);
             Assert.AreEqual(HideFlags.HideAndDontSave, runner.gameObject.hideFlags);
         }
+
+        volatile bool release;
+
+        IEnumerator Holds()
+        {
+            yield return new ContinueInBackground();
+            while (!release)
+                Thread.Sleep(1);
+            yield return new ContinueOnMainThread();
+            finished = true;
+        }
+
+        // One routine runs in one place at a time: handing it over again
+        // while it runs is refused, and once it ended (or failed) it may be
+        // handed over again.
+        [Test]
+        public void ARoutineAlreadyRunningIsRefused()
+        {
+            release = false;
+            IEnumerator routine = Holds();
+            ThreadedCoroutineRunner.Run(routine, false);
+            TestEngine.Frames(3, 0.0);
+            try
+            {
+                Assert.Throws<InvalidOperationException>(() => ThreadedCoroutineRunner.Run(routine, true));
+                Assert.Throws<InvalidOperationException>(() => ThreadedCoroutineRunner.Run(routine, false));
+            }
+            finally
+            {
+                release = true;
+            }
+            WsPeer.FramesUntil(() => finished, 0.0);
+            TestEngine.Frames(2, 0.0);
+            Assert.DoesNotThrow(() => ThreadedCoroutineRunner.Run(routine, false));
+
+            using (LogRecorder log = new LogRecorder())
+            {
+                foreach (bool inBackground in new[] { true, false })
+                {
+                    IEnumerator failing = Fails(inBackground);
+                    ThreadedCoroutineRunner.Run(failing, false);
+                    WsPeer.FramesUntil(() => log.Lines.Count(l => l.Contains("routine broke")) == (inBackground ? 1 : 2), 0.0);
+                    TestEngine.Frames(2, 0.0);
+                    Assert.DoesNotThrow(() => ThreadedCoroutineRunner.Run(failing, true), "a failed routine is let go");
+                }
+            }
+        }
     }
 }
