@@ -22,6 +22,7 @@ extern "C"
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,73 @@ const int kMostTopLevelBoxes = 100000;
 const char kNotAMovie[] = "it is not a movie (no QuickTime or MPEG-4 movie header)";
 const char kNotAFile[] = "it is not a movie (not a plain file: a folder, a pipe or a device)";
 const AVCodecID kPlayableCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG};
+
+// The colour converter's x86 code works in whole blocks of pixels: given rows
+// of exactly the frame's width it writes past the last row for some widths
+// and leaves the last columns unwritten for others. It converts into rows
+// whose width is rounded up to a whole number of these (twice its block), and
+// the frame takes each row's first width x 4 bytes.
+const int kConversionBlockPixels = 32;
+
+// The converter's rows, reused from frame to frame. They end where an
+// inaccessible page begins, so a converter that ever writes past them stops
+// the process at that write instead of corrupting the heap.
+class ConversionRows
+{
+public:
+    ConversionRows() = default;
+    ConversionRows(const ConversionRows&) = delete;
+    ConversionRows& operator=(const ConversionRows&) = delete;
+    ~ConversionRows() { Release(); }
+
+    // False when the memory cannot be had.
+    bool Prepare(int width, int height)
+    {
+        const int stride = (width + kConversionBlockPixels - 1) / kConversionBlockPixels * kConversionBlockPixels * 4;
+        if (m_Rows != nullptr && stride == m_Stride && height == m_Height)
+            return true;
+        Release();
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = size_t(stride) * size_t(height);
+        const size_t rowPages = (bytes + page - 1) / page * page;
+        void* mapping = mmap(nullptr, rowPages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return false;
+        uint8_t* guard = static_cast<uint8_t*>(mapping) + rowPages;
+        if (mprotect(guard, page, PROT_NONE) != 0)
+        {
+            munmap(mapping, rowPages + page);
+            return false;
+        }
+        m_Mapping = mapping;
+        m_MappingSize = rowPages + page;
+        // The stride is a whole number of blocks, so the rows' start keeps the
+        // alignment the converter's vector code wants.
+        m_Rows = guard - bytes;
+        m_Stride = stride;
+        m_Height = height;
+        return true;
+    }
+
+    uint8_t* Rows() const { return m_Rows; }
+    int Stride() const { return m_Stride; }
+
+private:
+    void Release()
+    {
+        if (m_Mapping != nullptr)
+            munmap(m_Mapping, m_MappingSize);
+        m_Mapping = nullptr;
+        m_Rows = nullptr;
+        m_Stride = m_Height = 0;
+    }
+
+    void* m_Mapping = nullptr;
+    size_t m_MappingSize = 0;
+    uint8_t* m_Rows = nullptr;
+    int m_Stride = 0;
+    int m_Height = 0;
+};
 
 std::string SizeRefusal(int width, int height)
 {
@@ -65,6 +133,7 @@ struct DeviceMovieDecoder::State
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
+    ConversionRows converted;
     AVPacket* packet = nullptr;
     AVFrame* decoded = nullptr;
     int stream = -1;
@@ -419,14 +488,23 @@ bool DeviceMovieDecoder::Receive(DecodedFrame& out, bool& failed)
         av_frame_unref(&image);
         return Fail("its video's pixel format cannot be converted");
     }
+    if (!state.converted.Prepare(image.width, image.height))
+    {
+        failed = true;
+        av_frame_unref(&image);
+        return Fail("out of memory");
+    }
+    uint8_t* planes[4] = {state.converted.Rows(), nullptr, nullptr, nullptr};
+    int strides[4] = {state.converted.Stride(), 0, 0, 0};
+    sws_scale(state.scaler, image.data, image.linesize, 0, image.height, planes, strides);
     auto frame = std::make_shared<DeviceCaptureDevice::Frame>();
     frame->width = image.width;
     frame->height = image.height;
     frame->rowBytes = image.width * 4;
     frame->bytes.resize(size_t(frame->rowBytes) * size_t(image.height));
-    uint8_t* planes[4] = {frame->bytes.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {frame->rowBytes, 0, 0, 0};
-    sws_scale(state.scaler, image.data, image.linesize, 0, image.height, planes, strides);
+    for (int y = 0; y < image.height; ++y)
+        memcpy(frame->bytes.data() + size_t(y) * size_t(frame->rowBytes),
+               state.converted.Rows() + size_t(y) * size_t(state.converted.Stride()), size_t(frame->rowBytes));
     const int64_t stamp = image.best_effort_timestamp != AV_NOPTS_VALUE ? image.best_effort_timestamp : image.pts;
     out.presentationTime = stamp != AV_NOPTS_VALUE ? double(stamp) * state.timeBase : 0.0;
     out.frame = std::move(frame);
