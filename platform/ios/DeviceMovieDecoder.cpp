@@ -128,6 +128,9 @@ struct DeviceMovieDecoder::State
     std::vector<uint8_t> bytes;
     int64_t size = 0;
     int64_t position = 0;
+    // The contents of the first movie header box; -1 before one is found.
+    int64_t movieHeaderStart = -1;
+    int64_t movieHeaderEnd = -1;
 
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -209,8 +212,17 @@ struct DeviceMovieDecoder::State
         return read;
     }
 
+    static uint64_t BigEndian(const uint8_t* bytes, int count)
+    {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+
     // The file's top-level boxes: empty when they all fit in the file, else
-    // the reason it cannot be a whole movie.
+    // the reason it cannot be a whole movie. Notes where the first movie
+    // header's contents lie.
     std::string CheckTopLevelBoxes()
     {
         static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid"};
@@ -225,22 +237,101 @@ struct DeviceMovieDecoder::State
             if (box == 0 && std::none_of(std::begin(kFirstBoxes), std::end(kFirstBoxes),
                                          [&](const char* type) { return memcmp(head + 4, type, 4) == 0; }))
                 return kNotAMovie;
-            uint64_t length = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) | head[3];
+            uint64_t length = BigEndian(head, 4);
+            int64_t contents = offset + 8;
             if (length == 0) // the box runs to the end of the file
-                return std::string();
-            if (length == 1)
+                length = uint64_t(size - offset);
+            else if (length == 1)
             {
                 if (!Peek(offset, head, 16))
                     return "the movie is cut short: the file ends inside a box header";
-                length = 0;
-                for (int i = 8; i < 16; ++i)
-                    length = (length << 8) | head[i];
+                length = BigEndian(head + 8, 8);
+                contents = offset + 16;
             }
-            if (length < 8)
+            if (length < uint64_t(contents - offset))
                 return box == 0 ? kNotAMovie : "a box of the movie has a length of " + std::to_string(length);
             if (length > uint64_t(size - offset))
                 return "the movie is cut short: the file ends inside its \"" + BoxType(head + 4) + "\" box";
+            if (movieHeaderEnd < 0 && memcmp(head + 4, "moov", 4) == 0)
+            {
+                movieHeaderStart = contents;
+                movieHeaderEnd = offset + int64_t(length);
+            }
             offset += int64_t(length);
+        }
+        return std::string();
+    }
+
+    // The first box of the type among the boxes that fill [start, end): its
+    // contents' range, or false when there is none (or the boxes do not fit,
+    // which the demuxer then judges).
+    bool FindBox(int64_t start, int64_t end, const char* type, int64_t& contents, int64_t& boxEnd)
+    {
+        for (int64_t offset = start; end - offset >= 8;)
+        {
+            uint8_t head[16] = {};
+            if (!Peek(offset, head, 8))
+                return false;
+            uint64_t length = BigEndian(head, 4);
+            int64_t headerLength = 8;
+            if (length == 0)
+                length = uint64_t(end - offset);
+            else if (length == 1)
+            {
+                if (end - offset < 16 || !Peek(offset, head, 16))
+                    return false;
+                length = BigEndian(head + 8, 8);
+                headerLength = 16;
+            }
+            if (length < uint64_t(headerLength) || length > uint64_t(end - offset))
+                return false;
+            if (memcmp(head + 4, type, 4) == 0)
+            {
+                contents = offset + headerLength;
+                boxEnd = offset + int64_t(length);
+                return true;
+            }
+            offset += int64_t(length);
+        }
+        return false;
+    }
+
+    // Every video track's time table ("stts"): the demuxer clips a frame
+    // duration with the top bit set to one tick, so a damaged table would
+    // play the whole movie in an instant. Empty when every duration is sound,
+    // else the reason.
+    std::string CheckVideoTimeTables()
+    {
+        const int64_t end = movieHeaderEnd;
+        int64_t track = 0, trackEnd = movieHeaderStart;
+        while (movieHeaderStart >= 0 && FindBox(trackEnd, end, "trak", track, trackEnd))
+        {
+            int64_t media = 0, mediaEnd = 0, handler = 0, handlerEnd = 0, info = 0, infoEnd = 0, table = 0,
+                    tableEnd = 0, times = 0, timesEnd = 0;
+            uint8_t kind[4] = {};
+            // The handler box: version and flags, a predefined word, then the track's kind.
+            if (!FindBox(track, trackEnd, "mdia", media, mediaEnd) ||
+                !FindBox(media, mediaEnd, "hdlr", handler, handlerEnd) || handlerEnd - handler < 12 ||
+                !Peek(handler + 8, kind, 4) || memcmp(kind, "vide", 4) != 0 ||
+                !FindBox(media, mediaEnd, "minf", info, infoEnd) || !FindBox(info, infoEnd, "stbl", table, tableEnd) ||
+                !FindBox(table, tableEnd, "stts", times, timesEnd))
+                continue;
+            uint8_t head[8] = {};
+            if (timesEnd - times < 8 || !Peek(times, head, 8))
+                continue;
+            // Entries of a count and a duration; a count past the box is the demuxer's to judge.
+            const uint64_t entries = std::min<uint64_t>(BigEndian(head + 4, 4), uint64_t(timesEnd - times - 8) / 8);
+            uint8_t block[4096];
+            for (uint64_t first = 0; first < entries; first += sizeof(block) / 8)
+            {
+                const uint64_t count = std::min<uint64_t>(entries - first, sizeof(block) / 8);
+                if (!Peek(times + 8 + int64_t(first * 8), block, size_t(count * 8)))
+                    break;
+                for (uint64_t i = 0; i < count; ++i)
+                    if (const uint64_t duration = BigEndian(block + i * 8 + 4, 4); duration >= 0x80000000u)
+                        return "its video's time table is damaged: entry " + std::to_string(first + i + 1) +
+                               " gives its frames a duration of " + std::to_string(duration) + " ticks";
+            }
         }
         return std::string();
     }
@@ -316,6 +407,8 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
         return nullptr;
     }
     error = state.CheckTopLevelBoxes();
+    if (error.empty())
+        error = state.CheckVideoTimeTables();
     if (!error.empty())
         return nullptr;
     uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
