@@ -141,6 +141,9 @@ struct DeviceMovieDecoder::State
     AVFrame* decoded = nullptr;
     int stream = -1;
     double timeBase = 0.0;
+    // The stream's start in its ticks: frame times count from it. The first
+    // frame's time when the container gives none.
+    int64_t start = AV_NOPTS_VALUE;
     bool flushed = false;
 
     ~State()
@@ -503,6 +506,7 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
         return nullptr;
     }
     state.timeBase = av_q2d(video->time_base);
+    state.start = video->start_time;
 
     std::unique_ptr<DeviceMovieDecoder> movie(new DeviceMovieDecoder(std::move(owned)));
     movie->m_Width = width > 0 && height > 0 ? width : 0;
@@ -514,16 +518,18 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
     }
     movie->m_HasPending = true;
     const State& openedState = *movie->m_State;
+    // The track's length counts from its start; the container's from 0.
+    const double start = double(openedState.start) * openedState.timeBase;
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
         movie->m_Duration = double(video->duration) * openedState.timeBase;
     else if (openedState.format->duration != AV_NOPTS_VALUE && openedState.format->duration > 0)
-        movie->m_Duration = double(openedState.format->duration) / AV_TIME_BASE;
+        movie->m_Duration = double(openedState.format->duration) / AV_TIME_BASE - start;
     else
     {
         // No duration stored: the track ends one frame after its last frame starts.
         const AVIndexEntry* last = avformat_index_get_entry(video, entries - 1);
         const double frame = video->avg_frame_rate.num > 0 ? 1.0 / av_q2d(video->avg_frame_rate) : 0.0;
-        movie->m_Duration = last != nullptr ? double(last->timestamp) * openedState.timeBase + frame : 0.0;
+        movie->m_Duration = last != nullptr ? double(last->timestamp) * openedState.timeBase - start + frame : 0.0;
     }
     if (!(movie->m_Duration >= 0.0) || movie->m_Duration > 1.0e7)
         movie->m_Duration = 0.0;
@@ -599,7 +605,10 @@ bool DeviceMovieDecoder::Receive(DecodedFrame& out, bool& failed)
         memcpy(frame->bytes.data() + size_t(y) * size_t(frame->rowBytes),
                state.converted.Rows() + size_t(y) * size_t(state.converted.Stride()), size_t(frame->rowBytes));
     const int64_t stamp = image.best_effort_timestamp != AV_NOPTS_VALUE ? image.best_effort_timestamp : image.pts;
-    out.presentationTime = stamp != AV_NOPTS_VALUE ? double(stamp) * state.timeBase : 0.0;
+    if (state.start == AV_NOPTS_VALUE)
+        state.start = stamp != AV_NOPTS_VALUE ? stamp : 0;
+    // A frame before the start (an edit that begins inside the track) shows from it.
+    out.presentationTime = stamp != AV_NOPTS_VALUE ? std::max(0.0, (double(stamp) - double(state.start)) * state.timeBase) : 0.0;
     out.frame = std::move(frame);
     av_frame_unref(&image);
     return true;

@@ -3,7 +3,8 @@
 // an odd one) and the codecs a phone plays: every frame matches the tool's
 // own decode in every column. The decoding runs in a child process so that
 // a converter writing past its rows (which then meet an inaccessible page)
-// fails the case by name instead of ending the test program.
+// fails the case by name instead of ending the test program. Movies whose
+// first frame is not at time 0 keep every frame at its time from the start.
 #include "platform/ios/DeviceMovieDecoder.h"
 #include "testing/FileTestSupport.h"
 #include "testing/MovieToolSupport.h"
@@ -143,7 +144,7 @@ void CheckMovie(const Codec& codec, int width, const TemporaryFolder& folder)
 }
 } // namespace
 
-TEST(DeviceMovieDecoderSizes, EveryFrameOfEveryWidthAndCodecMatchesTheToolsDecodeInEveryColumn)
+TEST(DeviceMovieDecoderToolMovies, EveryFrameOfEveryWidthAndCodecMatchesTheToolsDecodeInEveryColumn)
 {
     TemporaryFolder folder;
     for (const Codec& codec : kCodecs)
@@ -154,3 +155,43 @@ TEST(DeviceMovieDecoderSizes, EveryFrameOfEveryWidthAndCodecMatchesTheToolsDecod
         }
 }
 
+
+// A movie whose video starts 2 s into the movie (an empty edit before it)
+// and a fragmented H.264 movie with B-frames (its first frame shown two
+// frames after time 0): every frame comes out, at the tool's time counted
+// from the first frame, and the track lasts its second.
+TEST(DeviceMovieDecoderToolMovies, FramesCountFromTheStreamsStartAndNoneIsLost)
+{
+    struct Case
+    {
+        const char* name;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"video from 2 s", "-c:v libx264 -pix_fmt yuv420p -output_ts_offset 2 -f mp4"},
+        {"fragmented with B-frames", "-c:v libx264 -pix_fmt yuv420p -bf 2 -movflags frag_keyframe+empty_moov -f mp4"},
+    };
+    TemporaryFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string movie = folder / "movie.mp4";
+        std::string error;
+        ASSERT_TRUE(MakeToolMovie(movie, 64, 32, 30, 1.0, c.options, error)) << error;
+        std::vector<ToolMovieFrame> reference;
+        ASSERT_TRUE(DecodeToolMovie(movie, 64, 32, reference, error)) << error;
+        ASSERT_EQ(reference.size(), 30u);
+        std::unique_ptr<DeviceMovieDecoder> decoder = DeviceMovieDecoder::OpenFile(movie, error);
+        ASSERT_NE(decoder, nullptr) << error;
+        EXPECT_NEAR(decoder->Duration(), 1.0, 1e-3);
+        DeviceMovieDecoder::DecodedFrame frame;
+        for (size_t i = 0; i < reference.size(); ++i)
+        {
+            ASSERT_TRUE(decoder->NextFrame(frame)) << "frame " << i << ": " << decoder->Error();
+            EXPECT_NEAR(frame.presentationTime, reference[i].time, 1e-4) << "frame " << i;
+            EXPECT_NEAR(reference[i].time, double(i) / 30.0, 1e-4) << "the tool's frame " << i;
+        }
+        EXPECT_FALSE(decoder->NextFrame(frame));
+        EXPECT_EQ(decoder->Error(), "");
+    }
+}
