@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,28 +70,27 @@ inline bool DecodeToolMovie(const std::string& path, int width, int height, std:
 {
     frames.clear();
     const std::string raw = path + ".bgra";
-    if (!RunMovieToolCommand("ffmpeg -nostdin -hide_banner -v error -y -i " + QuotedForShell(path) +
-                                 " -map 0:v:0 -fps_mode passthrough -sws_flags neighbor -f rawvideo -pix_fmt bgra " +
-                                 QuotedForShell(raw),
-                             error))
-        return false;
-    std::string times;
-    if (!RunMovieToolCommand("ffprobe -hide_banner -v error -select_streams v:0 -show_entries "
-                             "frame=best_effort_timestamp_time -of csv=p=0 " + QuotedForShell(path),
-                             times))
+    // The tool's frame report ("showinfo") gives each frame's time.
+    std::string report;
+    if (!RunMovieToolCommand("ffmpeg -nostdin -hide_banner -v info -y -i " + QuotedForShell(path) +
+                                 " -map 0:v:0 -fps_mode passthrough -vf showinfo -sws_flags neighbor -f rawvideo"
+                                 " -pix_fmt bgra " + QuotedForShell(raw),
+                             report))
     {
-        error = times;
+        error = report;
         return false;
     }
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<double> stamps;
+    const std::string kTime = " pts_time:";
+    for (size_t at = report.find(kTime); at != std::string::npos; at = report.find(kTime, at + 1))
+        stamps.push_back(std::strtod(report.c_str() + at + kTime.size(), nullptr));
+    std::ifstream in(raw, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    in.close();
     std::remove(raw.c_str());
     const size_t frameBytes = size_t(width) * size_t(height) * 4;
-    std::istringstream lines(times);
-    std::vector<double> stamps;
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty())
-            stamps.push_back(std::stod(line));
     if (frameBytes == 0 || bytes.size() % frameBytes != 0 || bytes.size() / frameBytes != stamps.size())
     {
         error = "the tool decoded " + std::to_string(bytes.size()) + " bytes and " + std::to_string(stamps.size()) +

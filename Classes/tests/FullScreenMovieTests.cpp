@@ -268,7 +268,8 @@ TEST_F(FullScreenMovieTest, EveryFrameShowsAtItsTimeFromTheStreamsStart)
         DeviceMoviePlayer* player = ShownPlayer();
         ASSERT_NE(player, nullptr);
         EXPECT_NEAR(player->Duration(), duration, 1e-3);
-        // The reference frame the player shows: the closest one.
+        // The reference frame the player shows: the closest one (by a sample
+        // of its bytes; neighbouring frames differ all over).
         auto shownFrame = [&] {
             const auto& frame = player->CurrentFrame();
             int best = -1;
@@ -276,7 +277,7 @@ TEST_F(FullScreenMovieTest, EveryFrameShowsAtItsTimeFromTheStreamsStart)
             for (size_t i = 0; frame != nullptr && i < reference.size(); ++i)
             {
                 long difference = 0;
-                for (size_t b = 0; b < frame->bytes.size() && b < reference[i].bgra.size(); ++b)
+                for (size_t b = 0; b < frame->bytes.size() && b < reference[i].bgra.size(); b += 7)
                     difference += std::abs(frame->bytes[b] - reference[i].bgra[b]);
                 if (best < 0 || difference < bestDifference)
                 {

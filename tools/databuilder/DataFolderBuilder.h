@@ -58,6 +58,11 @@ struct DataFolderOptions
     bool usesOnMouseEvents = false;
     // With the demo's scripts: the first scene also gets DataFolderMouseTarget.
     bool mouseTarget = false;
+    // With the demo's scripts: the tour also plays "movie.mp4" of "Data/Raw"
+    // over the whole screen on its first update (the demo's DemoFullScreenMovie:
+    // fitted, ended by a touch, logging when the game runs again). The movie
+    // is the caller's to put there.
+    bool fullScreenMovie = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

@@ -169,6 +169,15 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
         save.scripts.push_back(ads);
         AddScript(*save.tour, *ads);
+        if (options.fullScreenMovie)
+        {
+            MonoScript* movie = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            movie->SetObjectName("DemoFullScreenMovie");
+            movie->Init(EngineString(), "DemoFullScreenMovie", "", kDemoAssemblyName, false);
+            save.scripts.push_back(movie);
+            AddScript(*save.tour, *movie);
+        }
         if (options.mouseTarget)
         {
             MonoScript* script = static_cast<MonoScript*>(

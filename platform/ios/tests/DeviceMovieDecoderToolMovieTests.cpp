@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,8 +87,10 @@ int DecodeInChild(const std::string& movie, const std::string& output, std::vect
         error = "the decoding child could not run";
         return -1;
     }
-    std::ifstream in(output, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(output, std::ios::binary | std::ios::ate);
+    bytes.resize(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     return status;
 }
 
