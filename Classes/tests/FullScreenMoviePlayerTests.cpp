@@ -216,3 +216,27 @@ TEST_F(FullScreenMoviePlayerTest, MoviesOfCommonSizesPlayEveryFrameToTheirEnd)
         }
     }
 }
+
+// A cancel-on-input movie ends at a tap of the player's touch script, as at
+// a real finger's: the tap lands on the movie's cancel view over the game, the
+// movie stops at its end, and the game runs again long before the movie's.
+TEST_F(FullScreenMoviePlayerTest, AScriptedTapCancelsTheMovie)
+{
+    const std::string movie = m_Bundle / "Data/Raw/movie.mp4";
+    std::string error;
+    ASSERT_TRUE(MakeToolMovie(movie, 328, 240, kMovieRate, kMovieSeconds, "-c:v libx264 -pix_fmt yuv420p -f mp4", error))
+        << error;
+    m_Root.WriteFile("tap.txt", "4 0 began 160 284\n5 0 ended 160 284\n");
+    std::string console;
+    EXPECT_EQ(Run("-frames 24 -touch-script " + QuotedForShell(m_Root / "tap.txt"), console), 0) << console;
+    EXPECT_NE(console.find("DemoFullScreenMovie: the game runs again"), std::string::npos) << console;
+    const std::vector<PlayerFrame> frames = WrittenFrames();
+    ASSERT_GE(frames.size(), 20u) << console;
+    std::vector<size_t> movieFrames;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (ShowsTheMovie(frames[i], 328, 240))
+            movieFrames.push_back(i);
+    ASSERT_FALSE(movieFrames.empty()) << "the movie showed before the tap";
+    EXPECT_LE(movieFrames.back(), 5u) << "no movie frame after the tap's end";
+    EXPECT_LT(movieFrames.size(), 15u) << "the movie did not play to its end";
+}
