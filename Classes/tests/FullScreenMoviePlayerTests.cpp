@@ -3,14 +3,9 @@
 // fitted, cancel on input), and every frame the player writes while it shows
 // holds the movie's frame of its time, sampled as the texture is drawn, against
 // the tool's own decode; the movie plays to its end, or a scripted tap ends it.
-#include "Classes/tests/PlayerCommand.h"
+#include "Classes/tests/DemoDataPlayerTest.h"
 #include "Classes/tests/PlayerFrame.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
-#include "runtime/scene/object/ClassRegistry.h"
-#include "runtime/scene/object/Object.h"
-#include "testing/FileTestSupport.h"
 #include "testing/MovieToolSupport.h"
-#include "tools/databuilder/DataFolderBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
@@ -111,39 +105,22 @@ bool ShowsTheMovie(const PlayerFrame& frame, int width, int height)
     return true;
 }
 
-class FullScreenMoviePlayerTest : public testing::Test
+class FullScreenMoviePlayerTest : public DemoDataPlayerTest
 {
 protected:
     void SetUp() override
     {
-        CleanupAllClasses();
-        Object::CleanupRegistry();
-        RegisterClassesForDataBuilding();
         DataFolderOptions options;
-        options.engineAssembly = QORTA_ENGINE_ASSEMBLY;
-        options.gameAssemblies = {QORTA_GAME_ASSEMBLY, QORTA_BRENWICK_SECURITY_ASSEMBLY, QORTA_DEMO_ASSEMBLY,
-                                  QORTA_UI_ASSEMBLY};
         options.fullScreenMovie = true;
-        std::string error;
-        EXPECT_TRUE(WriteDataFolder(m_Bundle / "Data", options, error)) << error;
-        for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
-            SetGlobalManagerSlot(slot, nullptr);
-        UnregisterClassesForDataBuilding();
+        WriteDemoData(options);
         std::filesystem::create_directories(m_Bundle / "Data/Raw");
         std::filesystem::create_directories(m_Root / "frames");
     }
 
-    // Runs the player over the Data folder, writing its frames; its exit
-    // status (-1 when it did not exit) and console.
+    // Runs the player, writing its frames.
     int Run(const std::string& arguments, std::string& console)
     {
-        const std::string command = "QORTA_DEVICE_ROOT=" + QuotedForShell(m_Root.Path()) +
-                                    " QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 " + QuotedForShell(QORTA_PLAYER) +
-                                    " " + QuotedForShell(m_Bundle / "Data") + " -write-frames " +
-                                    QuotedForShell(m_Root / "frames") + " " + arguments + " 2>&1";
-        int status = 0;
-        console = RunPlayerCommand(command, status);
-        return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunPlayer("-write-frames " + QuotedForShell(m_Root / "frames") + " " + arguments, console);
     }
 
     // The frames the player wrote, in order.
@@ -162,8 +139,6 @@ protected:
         return frames;
     }
 
-    TemporaryFolder m_Bundle;
-    TemporaryFolder m_Root;
 };
 } // namespace
 

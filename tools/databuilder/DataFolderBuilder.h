@@ -63,6 +63,10 @@ struct DataFolderOptions
     // fitted, ended by a touch, logging when the game runs again). The movie
     // is the caller's to put there.
     bool fullScreenMovie = false;
+    // With the demo's scripts: the tour also faults inside an allocation on
+    // its first update (the demo's DemoFaultInAllocation), for the test of the
+    // player's end at a fatal signal.
+    bool faultInAllocation = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

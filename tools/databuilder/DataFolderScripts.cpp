@@ -169,14 +169,18 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
         save.scripts.push_back(ads);
         AddScript(*save.tour, *ads);
-        if (options.fullScreenMovie)
+        // Scripts the tour carries for player tests.
+        for (const auto& [wanted, name] : {std::pair{options.fullScreenMovie, "DemoFullScreenMovie"},
+                                           std::pair{options.faultInAllocation, "DemoFaultInAllocation"}})
         {
-            MonoScript* movie = static_cast<MonoScript*>(
+            if (!wanted)
+                continue;
+            MonoScript* script = static_cast<MonoScript*>(
                 Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            movie->SetObjectName("DemoFullScreenMovie");
-            movie->Init(EngineString(), "DemoFullScreenMovie", "", kDemoAssemblyName, false);
-            save.scripts.push_back(movie);
-            AddScript(*save.tour, *movie);
+            script->SetObjectName(name);
+            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+            AddScript(*save.tour, *script);
         }
         if (options.mouseTarget)
         {
