@@ -67,6 +67,9 @@ struct DataFolderOptions
     // its first update (the demo's DemoFaultInAllocation), for the test of the
     // player's end at a fatal signal.
     bool faultInAllocation = false;
+    // With the demo's scripts: the tour also quits the application
+    // (Application.Quit) in the update of game frame 4 (the demo's DemoQuitAtFrame).
+    bool quitAtFrame4 = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

@@ -171,7 +171,8 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         AddScript(*save.tour, *ads);
         // Scripts the tour carries for player tests.
         for (const auto& [wanted, name] : {std::pair{options.fullScreenMovie, "DemoFullScreenMovie"},
-                                           std::pair{options.faultInAllocation, "DemoFaultInAllocation"}})
+                                           std::pair{options.faultInAllocation, "DemoFaultInAllocation"},
+                                           std::pair{options.quitAtFrame4, "DemoQuitAtFrame"}})
         {
             if (!wanted)
                 continue;
