@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// Output options of movies whose first frame is not at time 0, as users
+// meet them: H.264 whose video starts 2 s in (an empty edit before it), and
+// fragmented H.264 with B-frames (its first frame shown two frames after 0).
+const char kToolMovieVideoFrom2s[] = "-c:v libx264 -pix_fmt yuv420p -output_ts_offset 2 -f mp4";
+const char kToolMovieFragmentedWithBFrames[] =
+    "-c:v libx264 -pix_fmt yuv420p -bf 2 -movflags frag_keyframe+empty_moov -f mp4";
+
 // A frame of the tool's decode: BGRA, top row first, rows packed.
 struct ToolMovieFrame
 {

@@ -230,9 +230,8 @@ TEST_F(FullScreenMovieTest, EveryFrameShowsAtItsTimeFromTheStreamsStart)
         bool halvedTrackHeader;
     };
     const Case cases[] = {
-        {"video from 2 s", "-c:v libx264 -pix_fmt yuv420p -output_ts_offset 2 -f mp4", false},
-        {"fragmented with B-frames", "-c:v libx264 -pix_fmt yuv420p -bf 2 -movflags frag_keyframe+empty_moov -f mp4",
-         false},
+        {"video from 2 s", kToolMovieVideoFrom2s, false},
+        {"fragmented with B-frames", kToolMovieFragmentedWithBFrames, false},
         {"track header of half its frames' time", "-c:v libx264 -pix_fmt yuv420p -f mp4", true},
     };
     const double kTick = 1.0 / 60.0;

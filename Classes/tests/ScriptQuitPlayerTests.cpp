@@ -37,7 +37,9 @@ TEST_F(DemoDataPlayerTest, AScriptsQuitWritesTheSameFramesOnEveryDevice)
         EXPECT_EQ(RunPlayer("-frames 30 -write-frames " + QuotedForShell(frames), console, device.environment), 0)
             << console;
         if (device.created != nullptr)
+        {
             EXPECT_NE(console.find(device.created), std::string::npos) << console;
+        }
         EXPECT_NE(console.find("DemoQuitAtFrame quits at frame 4\n"), std::string::npos) << console;
         EXPECT_EQ(console.find("Ran 30 frames"), std::string::npos) << "the quit ended the run\n" << console;
         size_t count = 0;

@@ -267,10 +267,11 @@ struct DeviceMovieDecoder::State
 
     // The first box of the type among the boxes that fill [start, end): its
     // contents' range, or false when there is none (or the boxes do not fit,
-    // which the demuxer then judges).
+    // or there are too many to walk quickly, which the demuxer then judges).
     bool FindBox(int64_t start, int64_t end, const char* type, int64_t& contents, int64_t& boxEnd)
     {
-        for (int64_t offset = start; end - offset >= 8;)
+        int walked = 0;
+        for (int64_t offset = start; end - offset >= 8 && walked < kMostTopLevelBoxes; ++walked)
         {
             uint8_t head[16] = {};
             if (!Peek(offset, head, 8))

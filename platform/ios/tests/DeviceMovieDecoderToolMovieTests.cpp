@@ -169,8 +169,8 @@ TEST(DeviceMovieDecoderToolMovies, FramesCountFromTheStreamsStartAndNoneIsLost)
         const char* options;
     };
     const Case cases[] = {
-        {"video from 2 s", "-c:v libx264 -pix_fmt yuv420p -output_ts_offset 2 -f mp4"},
-        {"fragmented with B-frames", "-c:v libx264 -pix_fmt yuv420p -bf 2 -movflags frag_keyframe+empty_moov -f mp4"},
+        {"video from 2 s", kToolMovieVideoFrom2s},
+        {"fragmented with B-frames", kToolMovieFragmentedWithBFrames},
     };
     TemporaryFolder folder;
     for (const Case& c : cases)
