@@ -87,6 +87,7 @@ CancelMovieView::CancelMovieView(float x, float y, float width, float height, Mo
                                  float startTime)
     : DeviceView(x, y, width, height), m_Context(context), m_MovieStartTime(startTime)
 {
+    SetUserInteractionEnabled(true);
 }
 
 void CancelMovieView::TouchesEnded(const DeviceTouchSet&, const DeviceTouchEvent&)

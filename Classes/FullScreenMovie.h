@@ -21,7 +21,8 @@ class CancelMovieView : public DeviceView
 {
 public:
     CancelMovieView(float x, float y, float width, float height, MoviePlayerContext* context, float startTime);
-    void TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent& event);
+    // Frees the view (the movie's end releases it).
+    void TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent& event) override;
     float MovieStartTime() const { return m_MovieStartTime; }
 
 private:

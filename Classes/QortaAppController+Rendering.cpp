@@ -227,6 +227,19 @@ int FinishPresentedFrames()
     return 1;
 }
 
+namespace
+{
+// A script's quit ends the process from inside its frame, before the shell
+// ends that frame: the frame is ended first, so that what it committed is
+// presented and written (on Metal the end commits the command buffer that
+// presents the drawable), then the presented frames are finished.
+int EndFrameAndFinishPresentedFrames()
+{
+    CallSlot(Registered<DisplayManagerSlots>().TeardownRendering);
+    return FinishPresentedFrames();
+}
+} // namespace
+
 void RegisterRenderingCallbacks()
 {
     // The back ends the shell can draw with: the API selection passes over the others.
@@ -236,7 +249,7 @@ void RegisterRenderingCallbacks()
     Registered<ShellInterfaceSlots>().SelectedRenderingApi = &QortaSelectedRenderingAPI;
     Registered<ShellCallbackSlots>().GraphicsInitialized = &NotifyGfxInited;
     Registered<ShellCallbackSlots>().Present = &NotifyPresent;
-    Registered<ShellCallbackSlots>().QuitExitStatus = &FinishPresentedFrames;
+    Registered<ShellCallbackSlots>().QuitExitStatus = &EndFrameAndFinishPresentedFrames;
     Registered<GfxPresentRegistration>().PresentThroughShell = &PresentThroughShell;
     Registered<DisplayLinkSlots>().FramerateChange = &NotifyFramerateChange;
     Registered<ScreenSlots>().ShellMainContext = &SharedEAGLContext;

@@ -56,10 +56,10 @@ public:
     void RecreateGLESSurfaceIfNeeded();
     void RecreateGLESSurface();
 
-    void TouchesBegan(const DeviceTouchSet& touches, const DeviceTouchEvent& event);
-    void TouchesMoved(const DeviceTouchSet& touches, const DeviceTouchEvent& event);
-    void TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent& event);
-    void TouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent& event);
+    void TouchesBegan(const DeviceTouchSet& touches, const DeviceTouchEvent& event) override;
+    void TouchesMoved(const DeviceTouchSet& touches, const DeviceTouchEvent& event) override;
+    void TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent& event) override;
+    void TouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent& event) override;
 
     float SurfaceWidth() const { return _surfaceSize[0]; }
     float SurfaceHeight() const { return _surfaceSize[1]; }

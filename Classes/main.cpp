@@ -17,6 +17,7 @@
 #include "Classes/MetalLayerSelection.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
+#include "Classes/FatalSignals.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
         return -1;
     RegisterModulesAndSymbols();
     IgnoreBrokenPipes();
+    EndOnFatalSignals();
 
     if (arguments.randomSeed)
         ScriptRandomSeed(ScriptRandomGlobalState(), *arguments.randomSeed);

@@ -21,6 +21,7 @@ PACKAGES=(
   libbox2d-dev libbullet-dev
   libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  ffmpeg
   libmono-system-runtime-serialization4.0-cil libmono-system-xml4.0-cil
   libfreetype-dev fonts-dejavu-core
   tzdata

@@ -14,12 +14,14 @@
 #include "runtime/scene/time/PlayerPause.h"
 
 #include "testing/FileTestSupport.h"
+#include "testing/MovieToolSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -211,6 +213,98 @@ TEST_F(FullScreenMovieTest, TheMovieShowsTheFrameOfItsTimeAndEndsAtItsDuration)
     EXPECT_EQ(DeviceMoviePlayerViewController::Presented(), nullptr);
     EXPECT_EQ(GetPlayerPause(), 0) << "and the game runs";
     DeviceRunLoop::RunOneTurn();
+}
+
+// Movies the ffmpeg tool makes (128 x 64: smaller, its pattern repeats
+// frames) whose first frame is not at time 0 (video
+// from 2 s; fragmented H.264 with B-frames), and one whose track header says
+// it lasts half as long as its frames: display ticks of 1/60 s show each of
+// the 30 frames from its time counted from the first frame, and the movie
+// ends only after its last frame has shown.
+TEST_F(FullScreenMovieTest, EveryFrameShowsAtItsTimeFromTheStreamsStart)
+{
+    struct Case
+    {
+        const char* name;
+        const char* options;
+        bool halvedTrackHeader;
+    };
+    const Case cases[] = {
+        {"video from 2 s", kToolMovieVideoFrom2s, false},
+        {"fragmented with B-frames", kToolMovieFragmentedWithBFrames, false},
+        {"track header of half its frames' time", "-c:v libx264 -pix_fmt yuv420p -f mp4", true},
+    };
+    const double kTick = 1.0 / 60.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = RawPath("tool.mp4");
+        std::string error;
+        ASSERT_TRUE(MakeToolMovie(path, 128, 64, 30, 1.0, c.options, error)) << error;
+        std::vector<ToolMovieFrame> reference;
+        ASSERT_TRUE(DecodeToolMovie(path, 128, 64, reference, error)) << error;
+        ASSERT_EQ(reference.size(), 30u);
+        double duration = 1.0;
+        if (c.halvedTrackHeader)
+        {
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            // The media header: version and flags, two dates, the time scale, the duration.
+            const size_t header = bytes.find("mdhd");
+            ASSERT_NE(header, std::string::npos);
+            ASSERT_EQ(bytes[header + 4], 0) << "a version 0 header";
+            uint8_t* field = reinterpret_cast<uint8_t*>(&bytes[header + 20]);
+            const uint32_t length = (uint32_t(field[0]) << 24 | uint32_t(field[1]) << 16 | uint32_t(field[2]) << 8 | field[3]) / 2;
+            for (int i = 0; i < 4; ++i)
+                field[i] = uint8_t(length >> (24 - 8 * i));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            duration = 0.5;
+        }
+
+        ASSERT_TRUE(Play("tool.mp4"));
+        DeviceRunLoop::RunOneTurn();
+        DeviceMoviePlayer* player = ShownPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->Duration(), duration, 1e-3);
+        // The reference frame the player shows: the closest one (by a sample
+        // of its bytes; neighbouring frames differ all over).
+        auto shownFrame = [&] {
+            const auto& frame = player->CurrentFrame();
+            int best = -1;
+            long bestDifference = 0;
+            for (size_t i = 0; frame != nullptr && i < reference.size(); ++i)
+            {
+                long difference = 0;
+                for (size_t b = 0; b < frame->bytes.size() && b < reference[i].bgra.size(); b += 7)
+                    difference += std::abs(frame->bytes[b] - reference[i].bgra[b]);
+                if (best < 0 || difference < bestDifference)
+                {
+                    best = int(i);
+                    bestDifference = difference;
+                }
+            }
+            return best;
+        };
+        std::vector<int> shown, expected;
+        bool ended = false;
+        for (int tick = 0; tick < 200 && !ended; ++tick)
+        {
+            shown.push_back(shownFrame());
+            int due = 0;
+            while (due + 1 < int(reference.size()) && reference[size_t(due) + 1].time <= tick * kTick + 1e-6)
+                ++due;
+            expected.push_back(due);
+            ended = player->AdvancePlayback(kTick);
+            if (!ended && due == int(reference.size()) - 1 && (tick + 1) * kTick >= duration + 1e-6)
+                ADD_FAILURE() << "the last frame has shown and the track has ended, but the movie plays on";
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(shown.back(), 29) << "the last frame shows before the end";
+        EXPECT_EQ(DeviceMoviePlayerViewController::Presented(), nullptr);
+        DeviceRunLoop::RunOneTurn();
+    }
 }
 
 TEST_F(FullScreenMovieTest, APausedMovieKeepsItsFrameAndTime)

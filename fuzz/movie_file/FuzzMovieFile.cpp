@@ -1,7 +1,8 @@
 // The device's movie decoder on any bytes, as a movie file in the bundle: it
 // opens the movie or refuses it with a reason, and an opened movie's frames
 // all have the movie's size and end. Seeded by movies the device's writer
-// makes: the header before and after the frames, flat and patterned frames.
+// makes: the header before and after the frames, flat and patterned frames,
+// widths that the colour converter's blocks do not divide.
 #include "fuzz/FuzzProcess.h"
 
 #include "platform/ios/DeviceMovieDecoder.h"
@@ -66,6 +67,17 @@ void WriteFuzzSeeds()
         moving.push_back(pixels);
     }
     AddMovieSeed("bars.mp4", WriteDeviceMovie(ScratchFolder() + "/bars.mp4", bars, moving, error), error);
+
+    // Widths the colour converter's blocks do not divide: past a block by 8
+    // (it wrote past tight rows) and by 6 (it left the last columns unwritten).
+    DeviceMovieWriterSettings odd;
+    odd.height = 6;
+    for (const int width : {328, 854})
+    {
+        odd.width = width;
+        const std::string name = "flat-" + std::to_string(width) + "-wide.mp4";
+        AddMovieSeed(name, WriteSolidDeviceMovie(ScratchFolder() + "/" + name, odd, flat, error), error);
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)

@@ -22,6 +22,7 @@ extern "C"
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,73 @@ const int kMostTopLevelBoxes = 100000;
 const char kNotAMovie[] = "it is not a movie (no QuickTime or MPEG-4 movie header)";
 const char kNotAFile[] = "it is not a movie (not a plain file: a folder, a pipe or a device)";
 const AVCodecID kPlayableCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_HEVC, AV_CODEC_ID_MPEG4, AV_CODEC_ID_MJPEG};
+
+// The colour converter's x86 code works in whole blocks of pixels: given rows
+// of exactly the frame's width it writes past the last row for some widths
+// and leaves the last columns unwritten for others. It converts into rows
+// whose width is rounded up to a whole number of these (twice its block), and
+// the frame takes each row's first width x 4 bytes.
+const int kConversionBlockPixels = 32;
+
+// The converter's rows, reused from frame to frame. They end where an
+// inaccessible page begins, so a converter that ever writes past them stops
+// the process at that write instead of corrupting the heap.
+class ConversionRows
+{
+public:
+    ConversionRows() = default;
+    ConversionRows(const ConversionRows&) = delete;
+    ConversionRows& operator=(const ConversionRows&) = delete;
+    ~ConversionRows() { Release(); }
+
+    // False when the memory cannot be had.
+    bool Prepare(int width, int height)
+    {
+        const int stride = (width + kConversionBlockPixels - 1) / kConversionBlockPixels * kConversionBlockPixels * 4;
+        if (m_Rows != nullptr && stride == m_Stride && height == m_Height)
+            return true;
+        Release();
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = size_t(stride) * size_t(height);
+        const size_t rowPages = (bytes + page - 1) / page * page;
+        void* mapping = mmap(nullptr, rowPages + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return false;
+        uint8_t* guard = static_cast<uint8_t*>(mapping) + rowPages;
+        if (mprotect(guard, page, PROT_NONE) != 0)
+        {
+            munmap(mapping, rowPages + page);
+            return false;
+        }
+        m_Mapping = mapping;
+        m_MappingSize = rowPages + page;
+        // The stride is a whole number of blocks, so the rows' start keeps the
+        // alignment the converter's vector code wants.
+        m_Rows = guard - bytes;
+        m_Stride = stride;
+        m_Height = height;
+        return true;
+    }
+
+    uint8_t* Rows() const { return m_Rows; }
+    int Stride() const { return m_Stride; }
+
+private:
+    void Release()
+    {
+        if (m_Mapping != nullptr)
+            munmap(m_Mapping, m_MappingSize);
+        m_Mapping = nullptr;
+        m_Rows = nullptr;
+        m_Stride = m_Height = 0;
+    }
+
+    void* m_Mapping = nullptr;
+    size_t m_MappingSize = 0;
+    uint8_t* m_Rows = nullptr;
+    int m_Stride = 0;
+    int m_Height = 0;
+};
 
 std::string SizeRefusal(int width, int height)
 {
@@ -60,15 +128,22 @@ struct DeviceMovieDecoder::State
     std::vector<uint8_t> bytes;
     int64_t size = 0;
     int64_t position = 0;
+    // The contents of the first movie header box; -1 before one is found.
+    int64_t movieHeaderStart = -1;
+    int64_t movieHeaderEnd = -1;
 
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
+    ConversionRows converted;
     AVPacket* packet = nullptr;
     AVFrame* decoded = nullptr;
     int stream = -1;
     double timeBase = 0.0;
+    // The stream's start in its ticks: frame times count from it. The first
+    // frame's time when the container gives none.
+    int64_t start = AV_NOPTS_VALUE;
     bool flushed = false;
 
     ~State()
@@ -140,8 +215,17 @@ struct DeviceMovieDecoder::State
         return read;
     }
 
+    static uint64_t BigEndian(const uint8_t* bytes, int count)
+    {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | bytes[i];
+        return value;
+    }
+
     // The file's top-level boxes: empty when they all fit in the file, else
-    // the reason it cannot be a whole movie.
+    // the reason it cannot be a whole movie. Notes where the first movie
+    // header's contents lie.
     std::string CheckTopLevelBoxes()
     {
         static const char* const kFirstBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid"};
@@ -156,22 +240,102 @@ struct DeviceMovieDecoder::State
             if (box == 0 && std::none_of(std::begin(kFirstBoxes), std::end(kFirstBoxes),
                                          [&](const char* type) { return memcmp(head + 4, type, 4) == 0; }))
                 return kNotAMovie;
-            uint64_t length = (uint64_t(head[0]) << 24) | (uint64_t(head[1]) << 16) | (uint64_t(head[2]) << 8) | head[3];
+            uint64_t length = BigEndian(head, 4);
+            int64_t contents = offset + 8;
             if (length == 0) // the box runs to the end of the file
-                return std::string();
-            if (length == 1)
+                length = uint64_t(size - offset);
+            else if (length == 1)
             {
                 if (!Peek(offset, head, 16))
                     return "the movie is cut short: the file ends inside a box header";
-                length = 0;
-                for (int i = 8; i < 16; ++i)
-                    length = (length << 8) | head[i];
+                length = BigEndian(head + 8, 8);
+                contents = offset + 16;
             }
-            if (length < 8)
+            if (length < uint64_t(contents - offset))
                 return box == 0 ? kNotAMovie : "a box of the movie has a length of " + std::to_string(length);
             if (length > uint64_t(size - offset))
                 return "the movie is cut short: the file ends inside its \"" + BoxType(head + 4) + "\" box";
+            if (movieHeaderEnd < 0 && memcmp(head + 4, "moov", 4) == 0)
+            {
+                movieHeaderStart = contents;
+                movieHeaderEnd = offset + int64_t(length);
+            }
             offset += int64_t(length);
+        }
+        return std::string();
+    }
+
+    // The first box of the type among the boxes that fill [start, end): its
+    // contents' range, or false when there is none (or the boxes do not fit,
+    // or there are too many to walk quickly, which the demuxer then judges).
+    bool FindBox(int64_t start, int64_t end, const char* type, int64_t& contents, int64_t& boxEnd)
+    {
+        int walked = 0;
+        for (int64_t offset = start; end - offset >= 8 && walked < kMostTopLevelBoxes; ++walked)
+        {
+            uint8_t head[16] = {};
+            if (!Peek(offset, head, 8))
+                return false;
+            uint64_t length = BigEndian(head, 4);
+            int64_t headerLength = 8;
+            if (length == 0)
+                length = uint64_t(end - offset);
+            else if (length == 1)
+            {
+                if (end - offset < 16 || !Peek(offset, head, 16))
+                    return false;
+                length = BigEndian(head + 8, 8);
+                headerLength = 16;
+            }
+            if (length < uint64_t(headerLength) || length > uint64_t(end - offset))
+                return false;
+            if (memcmp(head + 4, type, 4) == 0)
+            {
+                contents = offset + headerLength;
+                boxEnd = offset + int64_t(length);
+                return true;
+            }
+            offset += int64_t(length);
+        }
+        return false;
+    }
+
+    // Every video track's time table ("stts"): the demuxer clips a frame
+    // duration with the top bit set to one tick, so a damaged table would
+    // play the whole movie in an instant. Empty when every duration is sound,
+    // else the reason.
+    std::string CheckVideoTimeTables()
+    {
+        const int64_t end = movieHeaderEnd;
+        int64_t track = 0, trackEnd = movieHeaderStart;
+        while (movieHeaderStart >= 0 && FindBox(trackEnd, end, "trak", track, trackEnd))
+        {
+            int64_t media = 0, mediaEnd = 0, handler = 0, handlerEnd = 0, info = 0, infoEnd = 0, table = 0,
+                    tableEnd = 0, times = 0, timesEnd = 0;
+            uint8_t kind[4] = {};
+            // The handler box: version and flags, a predefined word, then the track's kind.
+            if (!FindBox(track, trackEnd, "mdia", media, mediaEnd) ||
+                !FindBox(media, mediaEnd, "hdlr", handler, handlerEnd) || handlerEnd - handler < 12 ||
+                !Peek(handler + 8, kind, 4) || memcmp(kind, "vide", 4) != 0 ||
+                !FindBox(media, mediaEnd, "minf", info, infoEnd) || !FindBox(info, infoEnd, "stbl", table, tableEnd) ||
+                !FindBox(table, tableEnd, "stts", times, timesEnd))
+                continue;
+            uint8_t head[8] = {};
+            if (timesEnd - times < 8 || !Peek(times, head, 8))
+                continue;
+            // Entries of a count and a duration; a count past the box is the demuxer's to judge.
+            const uint64_t entries = std::min<uint64_t>(BigEndian(head + 4, 4), uint64_t(timesEnd - times - 8) / 8);
+            uint8_t block[4096];
+            for (uint64_t first = 0; first < entries; first += sizeof(block) / 8)
+            {
+                const uint64_t count = std::min<uint64_t>(entries - first, sizeof(block) / 8);
+                if (!Peek(times + 8 + int64_t(first * 8), block, size_t(count * 8)))
+                    break;
+                for (uint64_t i = 0; i < count; ++i)
+                    if (const uint64_t duration = BigEndian(block + i * 8 + 4, 4); duration >= 0x80000000u)
+                        return "its video's time table is damaged: entry " + std::to_string(first + i + 1) +
+                               " gives its frames a duration of " + std::to_string(duration) + " ticks";
+            }
         }
         return std::string();
     }
@@ -247,6 +411,8 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
         return nullptr;
     }
     error = state.CheckTopLevelBoxes();
+    if (error.empty())
+        error = state.CheckVideoTimeTables();
     if (!error.empty())
         return nullptr;
     uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
@@ -341,6 +507,7 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
         return nullptr;
     }
     state.timeBase = av_q2d(video->time_base);
+    state.start = video->start_time;
 
     std::unique_ptr<DeviceMovieDecoder> movie(new DeviceMovieDecoder(std::move(owned)));
     movie->m_Width = width > 0 && height > 0 ? width : 0;
@@ -352,16 +519,18 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
     }
     movie->m_HasPending = true;
     const State& openedState = *movie->m_State;
+    // The track's length counts from its start; the container's from 0.
+    const double start = double(openedState.start) * openedState.timeBase;
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
         movie->m_Duration = double(video->duration) * openedState.timeBase;
     else if (openedState.format->duration != AV_NOPTS_VALUE && openedState.format->duration > 0)
-        movie->m_Duration = double(openedState.format->duration) / AV_TIME_BASE;
+        movie->m_Duration = double(openedState.format->duration) / AV_TIME_BASE - start;
     else
     {
         // No duration stored: the track ends one frame after its last frame starts.
         const AVIndexEntry* last = avformat_index_get_entry(video, entries - 1);
         const double frame = video->avg_frame_rate.num > 0 ? 1.0 / av_q2d(video->avg_frame_rate) : 0.0;
-        movie->m_Duration = last != nullptr ? double(last->timestamp) * openedState.timeBase + frame : 0.0;
+        movie->m_Duration = last != nullptr ? double(last->timestamp) * openedState.timeBase - start + frame : 0.0;
     }
     if (!(movie->m_Duration >= 0.0) || movie->m_Duration > 1.0e7)
         movie->m_Duration = 0.0;
@@ -419,16 +588,28 @@ bool DeviceMovieDecoder::Receive(DecodedFrame& out, bool& failed)
         av_frame_unref(&image);
         return Fail("its video's pixel format cannot be converted");
     }
+    if (!state.converted.Prepare(image.width, image.height))
+    {
+        failed = true;
+        av_frame_unref(&image);
+        return Fail("out of memory");
+    }
+    uint8_t* planes[4] = {state.converted.Rows(), nullptr, nullptr, nullptr};
+    int strides[4] = {state.converted.Stride(), 0, 0, 0};
+    sws_scale(state.scaler, image.data, image.linesize, 0, image.height, planes, strides);
     auto frame = std::make_shared<DeviceCaptureDevice::Frame>();
     frame->width = image.width;
     frame->height = image.height;
     frame->rowBytes = image.width * 4;
     frame->bytes.resize(size_t(frame->rowBytes) * size_t(image.height));
-    uint8_t* planes[4] = {frame->bytes.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {frame->rowBytes, 0, 0, 0};
-    sws_scale(state.scaler, image.data, image.linesize, 0, image.height, planes, strides);
+    for (int y = 0; y < image.height; ++y)
+        memcpy(frame->bytes.data() + size_t(y) * size_t(frame->rowBytes),
+               state.converted.Rows() + size_t(y) * size_t(state.converted.Stride()), size_t(frame->rowBytes));
     const int64_t stamp = image.best_effort_timestamp != AV_NOPTS_VALUE ? image.best_effort_timestamp : image.pts;
-    out.presentationTime = stamp != AV_NOPTS_VALUE ? double(stamp) * state.timeBase : 0.0;
+    if (state.start == AV_NOPTS_VALUE)
+        state.start = stamp != AV_NOPTS_VALUE ? stamp : 0;
+    // A frame before the start (an edit that begins inside the track) shows from it.
+    out.presentationTime = stamp != AV_NOPTS_VALUE ? std::max(0.0, (double(stamp) - double(state.start)) * state.timeBase) : 0.0;
     out.frame = std::move(frame);
     av_frame_unref(&image);
     return true;

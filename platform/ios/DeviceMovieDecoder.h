@@ -18,6 +18,8 @@ class DeviceMovieDecoder
 public:
     struct DecodedFrame
     {
+        // Seconds from the video stream's start (its first frame's time), not
+        // from the container's time 0.
         double presentationTime = 0.0;
         // BGRA, top row first, rows width x 4 bytes apart.
         std::shared_ptr<const DeviceCaptureDevice::Frame> frame;
@@ -34,8 +36,8 @@ public:
     DeviceMovieDecoder(const DeviceMovieDecoder&) = delete;
     DeviceMovieDecoder& operator=(const DeviceMovieDecoder&) = delete;
 
-    // Seconds: the container's duration of the video track, or the end of its
-    // last frame when the container gives none.
+    // Seconds from the stream's start: the container's duration of the video
+    // track, or the end of its last frame when the container gives none.
     double Duration() const { return m_Duration; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }

@@ -103,11 +103,14 @@ bool DeviceMoviePlayer::AdvancePlayback(double seconds)
 {
     if (!m_Playing || m_Current == nullptr || !(seconds >= 0.0))
         return false;
+    // The frame on screen was shown before this call: when it is the last,
+    // the movie may end now. The last frame shows until the track's end, and
+    // at least once when its time is at or past that end; a frame that no
+    // longer decodes ends the movie at once.
+    const bool lastFrameShown = m_Decoder == nullptr && !m_HasNext;
     m_Time += seconds;
     DecodeTo(m_Time);
-    // The last frame shows until the track's end; a frame that no longer
-    // decodes ends the movie at once.
-    if (!m_Failed && m_Time + kPlaybackTimeSlack < m_Duration)
+    if (!m_Failed && !(lastFrameShown && m_Time + kPlaybackTimeSlack >= m_Duration))
         return false;
     Finish();
     return true;

@@ -49,7 +49,8 @@ public:
     double CurrentPlaybackTime() const { return m_Time; }
     double Duration() const { return m_Duration; }
     // Moves a playing movie's time on and decodes up to it. At the movie's
-    // end (or when a frame no longer decodes, logged) the movie finishes:
+    // end, once its last frame has been shown (or when a frame no longer
+    // decodes, logged), the movie finishes:
     // true then, and the notification's observers may have destroyed this
     // player, so the caller must not touch it again.
     bool AdvancePlayback(double seconds);

@@ -280,6 +280,23 @@ void DeviceWindow::RemoveSubview(DeviceView* view)
     view->SetSuperview(nullptr);
 }
 
+bool DeviceWindow::HasSubview(const DeviceView* view) const
+{
+    return std::find(m_Subviews.begin(), m_Subviews.end(), view) != m_Subviews.end();
+}
+
+DeviceView* DeviceWindow::HitTest(float x, float y) const
+{
+    for (auto view = m_Subviews.rbegin(); view != m_Subviews.rend(); ++view)
+    {
+        const DeviceView& v = **view;
+        if (v.IsUserInteractionEnabled() && x >= v.OriginX() && x < v.OriginX() + v.BoundsWidth() &&
+            y >= v.OriginY() && y < v.OriginY() + v.BoundsHeight())
+            return *view;
+    }
+    return nullptr;
+}
+
 void DeviceWindow::BringSubviewToFront(DeviceView* view)
 {
     auto found = std::find(m_Subviews.begin(), m_Subviews.end(), view);

@@ -112,6 +112,10 @@ public:
     void BringSubviewToFront(DeviceView* view);
     // Back to front.
     const std::vector<DeviceView*>& Subviews() const { return m_Subviews; }
+    bool HasSubview(const DeviceView* view) const;
+    // The frontmost subview that takes touches (IsUserInteractionEnabled)
+    // whose frame holds the window point; null when none does.
+    DeviceView* HitTest(float x, float y) const;
 
 private:
     DeviceScreen* m_Screen;

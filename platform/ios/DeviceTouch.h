@@ -6,6 +6,11 @@
 
 #include <vector>
 
+class DeviceTouch;
+struct DeviceTouchEvent;
+// The touches one handler call hands over.
+typedef std::vector<DeviceTouch*> DeviceTouchSet;
+
 // A view as far as touches see it: its frame in window points (origin top-left)
 // and the multiple-touch flag.
 class DeviceView
@@ -42,6 +47,16 @@ public:
     // The window or view it was added to; null when it is in none.
     const void* Superview() const { return m_Superview; }
     void SetSuperview(const void* superview) { m_Superview = superview; }
+    // Whether touches that land on the view are its own (off by default, as
+    // for an image view): a window hands a touch to the frontmost such view
+    // under it (DeviceWindow::HitTest), which gets the touch's phases.
+    bool IsUserInteractionEnabled() const { return m_UserInteractionEnabled; }
+    void SetUserInteractionEnabled(bool enabled) { m_UserInteractionEnabled = enabled; }
+    virtual void TouchesBegan(const DeviceTouchSet&, const DeviceTouchEvent&) {}
+    virtual void TouchesMoved(const DeviceTouchSet&, const DeviceTouchEvent&) {}
+    virtual void TouchesEnded(const DeviceTouchSet&, const DeviceTouchEvent&) {}
+    virtual void TouchesCancelled(const DeviceTouchSet&, const DeviceTouchEvent&) {}
+
     // Lays the view out again; counted so that callers can see a layout pass.
     virtual void LayoutSubviews() { ++m_LayoutCount; }
     int LayoutCount() const { return m_LayoutCount; }
@@ -51,6 +66,7 @@ private:
     bool m_MultipleTouchEnabled = false;
     bool m_ExclusiveTouch = false;
     bool m_DirectInteraction = false;
+    bool m_UserInteractionEnabled = false;
     float m_ContentScaleFactor = 1.0f;
     unsigned m_AutoresizingMask = 0;
     const void* m_Superview = nullptr;
@@ -104,9 +120,7 @@ private:
     bool m_Placed = false;
 };
 
-// The touches one handler call hands over, and the event's set of all touches.
-typedef std::vector<DeviceTouch*> DeviceTouchSet;
-
+// The event's set of all touches.
 struct DeviceTouchEvent
 {
     DeviceTouchSet allTouches;

@@ -1,5 +1,6 @@
 #include "runtime/ios/TouchScript.h"
 
+#include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceScriptLines.h"
 #include "runtime/ios/TouchInput.h"
 
@@ -74,6 +75,40 @@ bool ParseStep(const std::string& line, TouchScriptStep& step, std::string& reas
 }
 
 bool IsEnd(int phase) { return phase == kDeviceTouchEnded || phase == kDeviceTouchCancelled; }
+
+// The view a real touch at the engine view's point would land on: a view of
+// the key window that takes touches above it (a full-screen movie's cancel
+// view), else the engine view.
+DeviceView* TouchedView(DeviceView* engineView, float x, float y)
+{
+    DeviceWindow* window = DeviceWindow::KeyWindow();
+    DeviceView* hit = window != nullptr ? window->HitTest(engineView->OriginX() + x, engineView->OriginY() + y) : nullptr;
+    return hit != nullptr ? hit : engineView;
+}
+
+void DeliverToEngine(DeviceTouchPhase phase, const DeviceTouchSet& touches, const DeviceTouchEvent& event)
+{
+    if (phase == kDeviceTouchBegan)
+        InputTouchesBegan(touches, event);
+    else if (phase == kDeviceTouchEnded)
+        InputTouchesEnded(touches, event);
+    else if (phase == kDeviceTouchCancelled)
+        InputTouchesCancelled(touches, event);
+    else
+        InputTouchesMoved(touches, event);
+}
+
+void DeliverToView(DeviceView& view, DeviceTouchPhase phase, const DeviceTouchSet& touches, const DeviceTouchEvent& event)
+{
+    if (phase == kDeviceTouchBegan)
+        view.TouchesBegan(touches, event);
+    else if (phase == kDeviceTouchEnded)
+        view.TouchesEnded(touches, event);
+    else if (phase == kDeviceTouchCancelled)
+        view.TouchesCancelled(touches, event);
+    else
+        view.TouchesMoved(touches, event);
+}
 } // namespace
 
 bool ParseTouchScript(const std::string& text, std::vector<TouchScriptStep>& steps, std::string& error)
@@ -110,22 +145,32 @@ void TouchScriptPlayer::FeedFrame(long frame, DeviceView* view, double timestamp
                 m_Fingers.erase(step.finger);
                 continue;
             }
-            touch = std::make_unique<DeviceTouch>(view);
+            touch = std::make_unique<DeviceTouch>(TouchedView(view, step.x, step.y));
         }
         const DeviceTouchPhase phase = begins ? kDeviceTouchBegan : DeviceTouchPhase(step.phase == kDeviceTouchBegan ? kDeviceTouchMoved : step.phase);
-        touch->Update(phase, step.x, step.y, timestamp);
+        DeviceView* target = touch->View();
         DeviceTouchSet touches{touch.get()};
         DeviceTouchEvent event;
         for (auto& finger : m_Fingers)
             event.allTouches.push_back(finger.second.get());
-        if (phase == kDeviceTouchBegan)
-            InputTouchesBegan(touches, event);
-        else if (phase == kDeviceTouchEnded)
-            InputTouchesEnded(touches, event);
-        else if (phase == kDeviceTouchCancelled)
-            InputTouchesCancelled(touches, event);
+        if (target != view)
+        {
+            // A view that has left the window (its movie ended, maybe freeing
+            // it) hears no more of the touch; one still there gets it in its
+            // own points, and may free itself in its handler.
+            DeviceWindow* window = DeviceWindow::KeyWindow();
+            if (window != nullptr && window->HasSubview(target))
+            {
+                touch->Update(phase, view->OriginX() + step.x - target->OriginX(),
+                              view->OriginY() + step.y - target->OriginY(), timestamp);
+                DeliverToView(*target, phase, touches, event);
+            }
+        }
         else
-            InputTouchesMoved(touches, event);
+        {
+            touch->Update(phase, step.x, step.y, timestamp);
+            DeliverToEngine(phase, touches, event);
+        }
         // The engine's table knows a touch by its address, also after its
         // end: a finished touch is kept for the whole run, so no new touch
         // can take its address.

@@ -1,7 +1,9 @@
 // A scripted finger for the headless player: a text file of touch steps
 // ("frame finger phase x y", one a line, view points) read once, then handed
 // to the engine view's touch handlers before the frames they name, as the
-// system would deliver them. Main thread only.
+// system would deliver them: a touch that begins on a view of the key window
+// that takes touches (a full-screen movie's cancel view) goes to that view
+// instead. Main thread only.
 #pragma once
 
 #include "platform/ios/DeviceTouch.h"

@@ -141,6 +141,12 @@ bool InitializeScriptingRuntime(const ScriptingDirectoryList& directories, const
 
     // The heap walk listens to every collection from the start.
     InstallManagedHeapLivenessListener();
+    // A fault outside managed code goes to the handler the process had
+    // before the runtime started (the player's, a sanitizer's) instead of the
+    // runtime's crash report, which forks and allocates and so hangs when the
+    // fault came with the allocator's lock held. Faults in managed code stay
+    // the runtime's (null references become exceptions).
+    mono_set_signal_chaining(1);
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, kRuntimeVersion);
     if (domain == nullptr)
         return false;

@@ -169,6 +169,20 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
         ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
         save.scripts.push_back(ads);
         AddScript(*save.tour, *ads);
+        // Scripts the tour carries for player tests.
+        for (const auto& [wanted, name] : {std::pair{options.fullScreenMovie, "DemoFullScreenMovie"},
+                                           std::pair{options.faultInAllocation, "DemoFaultInAllocation"},
+                                           std::pair{options.quitAtFrame4, "DemoQuitAtFrame"}})
+        {
+            if (!wanted)
+                continue;
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName(name);
+            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+            AddScript(*save.tour, *script);
+        }
         if (options.mouseTarget)
         {
             MonoScript* script = static_cast<MonoScript*>(

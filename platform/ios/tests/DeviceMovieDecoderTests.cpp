@@ -200,3 +200,27 @@ TEST(DeviceMovieDecoder, DamagedFramesRefuseTheMovieOrEndItsFrames)
         EXPECT_EQ(movie->Error().rfind("its video cannot be decoded", 0), 0u) << movie->Error();
     }
 }
+
+// A time table whose first entry gives one frame a duration of 0xffffffff
+// ticks (the demuxer would clip it to one tick and play the movie in an
+// instant) is refused, wherever the movie header lies; a sound table opens.
+TEST(DeviceMovieDecoder, ADamagedTimeTableIsRefusedWithItsReason)
+{
+    TemporaryFolder folder;
+    for (bool headerFirst : {true, false})
+    {
+        SCOPED_TRACE(headerFirst ? "header first" : "header last");
+        std::vector<uint8_t> bytes = ReadBytes(WriteColours(folder.Path() + "/movie.mp4", headerFirst));
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t table = text.find("stts");
+        ASSERT_NE(table, std::string::npos);
+        std::string error;
+        ASSERT_NE(DeviceMovieDecoder::OpenBytes(bytes, error), nullptr) << error;
+        // After the type: version and flags, the entry count, then the first
+        // entry's count and duration.
+        const uint8_t damaged[8] = {0, 0, 0, 1, 0xff, 0xff, 0xff, 0xff};
+        std::copy(std::begin(damaged), std::end(damaged), bytes.begin() + long(table + 12));
+        EXPECT_EQ(DeviceMovieDecoder::OpenBytes(bytes, error), nullptr);
+        EXPECT_EQ(error, "its video's time table is damaged: entry 1 gives its frames a duration of 4294967295 ticks");
+    }
+}

@@ -267,3 +267,32 @@ TEST_F(DeviceScreenTest, ScreensConnectAndDisconnectWithTheirNotifications)
     EXPECT_EQ((std::vector<size_t>{2, 2}), s_ListedWhenSeen) << "listed while the observers hear of it";
     DeviceNotificationCenter::RemoveObserver(token);
 }
+
+// A touch lands on the frontmost view under it that takes touches; views that
+// take none (an image, a splash) let it through.
+TEST_F(DeviceScreenTest, ATouchLandsOnTheFrontmostViewUnderItThatTakesTouches)
+{
+    DeviceWindow window(DeviceScreen::Main());
+    DeviceView back(0, 0, 100, 100), front(50, 50, 100, 100), picture(0, 0, 200, 200);
+    back.SetUserInteractionEnabled(true);
+    front.SetUserInteractionEnabled(true);
+    window.AddSubview(&back);
+    window.AddSubview(&front);
+    window.AddSubview(&picture);
+    struct Case
+    {
+        float x, y;
+        DeviceView* expected;
+    };
+    const Case cases[] = {
+        {10, 10, &back}, {60, 60, &front}, {149.5f, 149.5f, &front}, {150, 150, nullptr}, {-1, 10, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(window.HitTest(c.x, c.y), c.expected) << c.x << ", " << c.y;
+    front.SetUserInteractionEnabled(false);
+    EXPECT_EQ(window.HitTest(60, 60), &back);
+    EXPECT_TRUE(window.HasSubview(&front));
+    window.RemoveSubview(&back);
+    EXPECT_FALSE(window.HasSubview(&back));
+    EXPECT_EQ(window.HitTest(10, 10), nullptr);
+}
