@@ -1,0 +1,210 @@
+// A script may write any address into a managed object's native pointer
+// field by reflection. Every row of these classes refuses one that is no live
+// record of its own kind (an unmapped address, an address inside a live
+// record, a freed record, a live record of another kind) as it refuses a
+// missing record, and frees nothing it did not make.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+using NUnit.Framework;
+using QortaEngine;
+
+namespace QortaEngine.Tests
+{
+    public class ForgedRecordPointerTests : GuiProbeFixture
+    {
+        const BindingFlags kField = BindingFlags.NonPublic | BindingFlags.Instance;
+
+        static IntPtr PtrOf(object owner) { return (IntPtr)owner.GetType().GetField("m_Ptr", kField).GetValue(owner); }
+        static void SetPtr(object owner, IntPtr value) { owner.GetType().GetField("m_Ptr", kField).SetValue(owner, value); }
+        static void CallHidden(object owner, string method) { owner.GetType().GetMethod(method, kField).Invoke(owner, null); }
+        static IntPtr Inside(IntPtr record) { return new IntPtr(record.ToInt64() + 8); }
+
+        sealed class Row
+        {
+            public string name;
+            public Action<object> call;
+            public string message;
+            public Row(string name, Action<object> call, string message = "GetRef") { this.name = name; this.call = call; this.message = message; }
+        }
+
+        // One class: how to make an object, the hidden call that frees its
+        // record, and its rows.
+        sealed class RecordClass
+        {
+            public string name;
+            public Func<object> make;
+            public string free;
+            public Row[] rows;
+        }
+
+        static RecordClass[] Classes(MeshRenderer renderer, Texture2D texture)
+        {
+            var settings = new TextGenerationSettings();
+            Vector2 v = Vector2.zero;
+            float f = 0f;
+            return new[] {
+                new RecordClass { name = "Event", make = () => new Event(), free = "Cleanup", rows = new[] {
+                    new Row("type", o => f = (float)((Event)o).type),
+                    new Row("rawType", o => f = (float)((Event)o).rawType),
+                    new Row("set type", o => ((Event)o).type = GUIEventKind.Paint),
+                    new Row("GetTypeForControl", o => f = (float)((Event)o).GetTypeForControl(3)),
+                    new Row("mousePosition", o => v = ((Event)o).mousePosition),
+                    new Row("set mousePosition", o => ((Event)o).mousePosition = Vector2.one),
+                    new Row("mouseDelta", o => v = ((Event)o).mouseDelta),
+                    new Row("set mouseDelta", o => ((Event)o).mouseDelta = Vector2.one),
+                    new Row("button", o => f = ((Event)o).button),
+                    new Row("set modifiers", o => ((Event)o).modifiers = 1),
+                    new Row("pressure", o => f = ((Event)o).pressure),
+                    new Row("set clickCount", o => ((Event)o).clickCount = 2),
+                    new Row("character", o => f = ((Event)o).character),
+                    new Row("set keyCode", o => ((Event)o).keyCode = 13),
+                    new Row("commandName", o => f = ((Event)o).commandName.Length),
+                    new Row("set commandName", o => ((Event)o).commandName = "Copy"),
+                    new Row("Use", o => ((Event)o).Use()),
+                    new Row("PopEvent", o => Event.PopEvent((Event)o)),
+                    new Row("copy", o => new Event((Event)o)),
+                } },
+                new RecordClass { name = "TextGenerator", make = () => new TextGenerator(), free = "Dispose_cpp", rows = new[] {
+                    new Row("PopulateAlways", o => ((TextGenerator)o).PopulateAlways("forged", settings)),
+                    new Row("rectExtents", o => f = ((TextGenerator)o).rectExtents.width),
+                    new Row("vertexCount", o => f = ((TextGenerator)o).vertexCount),
+                    new Row("characterCount", o => f = ((TextGenerator)o).characterCount),
+                    new Row("lineCount", o => f = ((TextGenerator)o).lineCount),
+                    new Row("fontSizeUsedForBestFit", o => f = ((TextGenerator)o).fontSizeUsedForBestFit),
+                    new Row("GetVerticesArray", o => ((TextGenerator)o).GetVerticesArray()),
+                    new Row("GetCharactersArray", o => ((TextGenerator)o).GetCharactersArray()),
+                    new Row("GetLinesArray", o => ((TextGenerator)o).GetLinesArray()),
+                    new Row("FillVertices", o => ((TextGenerator)o).FillVertices(new List<UIVertex>())),
+                    new Row("FillCharacters", o => ((TextGenerator)o).FillCharacters(new List<UICharInfo>())),
+                    new Row("FillLines", o => ((TextGenerator)o).FillLines(new List<UILineInfo>())),
+                } },
+                new RecordClass { name = "MaterialPropertyBlock", make = () => new MaterialPropertyBlock(), free = "DestroyBlock", rows = new[] {
+                    new Row("SetFloat", o => ((MaterialPropertyBlock)o).SetFloat(1, 2f)),
+                    new Row("SetVector", o => ((MaterialPropertyBlock)o).SetVector(1, Vector4.one)),
+                    new Row("SetColor", o => ((MaterialPropertyBlock)o).SetColor(1, Color.red)),
+                    new Row("SetMatrix", o => ((MaterialPropertyBlock)o).SetMatrix(1, Matrix4x4.identity)),
+                    new Row("SetTexture", o => ((MaterialPropertyBlock)o).SetTexture(1, texture)),
+                    new Row("AddFloat", o => ((MaterialPropertyBlock)o).AddFloat(1, 2f)),
+                    new Row("AddVector", o => ((MaterialPropertyBlock)o).AddVector(1, Vector4.one)),
+                    new Row("AddColor", o => ((MaterialPropertyBlock)o).AddColor(1, Color.red)),
+                    new Row("AddMatrix", o => ((MaterialPropertyBlock)o).AddMatrix(1, Matrix4x4.identity)),
+                    new Row("AddTexture", o => ((MaterialPropertyBlock)o).AddTexture(1, texture)),
+                    new Row("GetFloat", o => f = ((MaterialPropertyBlock)o).GetFloat(1)),
+                    new Row("GetVector", o => f = ((MaterialPropertyBlock)o).GetVector(1).x),
+                    new Row("GetMatrix", o => f = ((MaterialPropertyBlock)o).GetMatrix(1).m00),
+                    new Row("GetTexture", o => ((MaterialPropertyBlock)o).GetTexture(1)),
+                    new Row("Clear", o => ((MaterialPropertyBlock)o).Clear()),
+                    new Row("Renderer.SetPropertyBlock", o => renderer.SetPropertyBlock((MaterialPropertyBlock)o)),
+                    new Row("Renderer.GetPropertyBlock", o => renderer.GetPropertyBlock((MaterialPropertyBlock)o), "dest property block is null"),
+                    new Row("Graphics.DrawMesh", o => Graphics.DrawMesh(null, Vector3.zero, Quaternion.identity, null, 0, null, 0, (MaterialPropertyBlock)o)),
+                } },
+            };
+        }
+
+        [Test]
+        public void EveryRowRefusesAnAddressThatIsNoLiveRecordOfItsKind()
+        {
+            GameObject holder = new GameObject("forged blocks");
+            MeshRenderer renderer = holder.AddComponent<MeshRenderer>();
+            Texture2D texture = RenderTestCalls.NewTexture(2, 2);
+            RecordClass[] classes = Classes(renderer, texture);
+            // Live records of each class, to stand as "another kind" for the others.
+            var others = new object[classes.Length];
+            for (int k = 0; k < classes.Length; ++k)
+                others[k] = classes[k].make();
+            try
+            {
+                for (int k = 0; k < classes.Length; ++k)
+                {
+                    RecordClass c = classes[k];
+                    object target = c.make();
+                    IntPtr own = PtrOf(target);
+                    object freedOne = c.make();
+                    IntPtr freed = PtrOf(freedOne);
+                    CallHidden(freedOne, c.free);
+                    var forged = new KeyValuePair<string, IntPtr>[] {
+                        new KeyValuePair<string, IntPtr>("unmapped", new IntPtr(0x40)),
+                        new KeyValuePair<string, IntPtr>("inside", Inside(own)),
+                        new KeyValuePair<string, IntPtr>("freed", freed),
+                        new KeyValuePair<string, IntPtr>("another kind", PtrOf(others[(k + 1) % classes.Length])),
+                    };
+                    foreach (var address in forged)
+                    {
+                        SetPtr(target, address.Value);
+                        try
+                        {
+                            foreach (Row row in c.rows)
+                            {
+                                string what = c.name + "." + row.name + " at a " + address.Key + " address";
+                                var e = Assert.Throws<NullReferenceException>(() => row.call(target), what);
+                                Assert.AreEqual(row.message, e.Message, what);
+                            }
+                            // Freeing a forged address frees nothing (and clears the field).
+                            CallHidden(target, c.free);
+                        }
+                        finally { SetPtr(target, own); }
+                    }
+                    // The object's own record still answers, and the other kind's record is untouched.
+                    foreach (Row row in c.rows)
+                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type")
+                            row.call(target);
+                    CallHidden(target, c.free);
+                }
+                Assert.AreEqual(0, ((MaterialPropertyBlock)others[2]).GetFloat(1), "the block lent as another kind is untouched");
+            }
+            finally
+            {
+                Object.DestroyImmediateDefault(holder);
+                Object.DestroyImmediateDefault(texture);
+            }
+        }
+
+        // Two objects given one record (a script copying one field into the
+        // other): the record is freed once, by the first to let it go.
+        [Test]
+        public void TwoObjectsSharingARecordFreeItOnce()
+        {
+            foreach (Func<object> make in new Func<object>[] { () => new Event(), () => new TextGenerator(), () => new MaterialPropertyBlock() })
+            {
+                object first = make(), second = make();
+                IntPtr secondOwn = PtrOf(second);
+                SetPtr(second, PtrOf(first));
+                string free = first is Event ? "Cleanup" : first is TextGenerator ? "Dispose_cpp" : "DestroyBlock";
+                CallHidden(first, free);
+                CallHidden(second, free);
+                SetPtr(second, secondOwn);
+                CallHidden(second, free);
+            }
+        }
+
+        // A window framed with a style whose pointer field a script wrote
+        // draws without its frame; its function still runs.
+        [Test]
+        public void AWindowWithAForgedStyleDrawsNoFrame()
+        {
+            GUIStyle style = new GUIStyle();
+            IntPtr own = PtrOf(style);
+            GUIStyleState state = new GUIStyleState();
+            foreach (IntPtr forged in new[] { new IntPtr(0x40), Inside(own), PtrOf(state) })
+            {
+                int ran = 0;
+                SetPtr(style, forged);
+                try
+                {
+                    probe.body = () => GUI.WindowTextWithStyle(5, new Rect(10f, 10f, 80f, 80f), id => ++ran, "forged", style);
+                    Frame();
+                }
+                finally
+                {
+                    probe.body = null;
+                    SetPtr(style, own);
+                }
+                Assert.Greater(ran, 0, "the window function ran");
+            }
+            probe.body = () => GUI.WindowTextWithStyle(5, new Rect(10f, 10f, 80f, 80f), id => { }, "real", style);
+            Frame();
+            probe.body = null;
+        }
+    }
+}
