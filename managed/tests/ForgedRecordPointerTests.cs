@@ -11,6 +11,14 @@ using QortaEngine;
 
 namespace QortaEngine.Tests
 {
+    public class ValueFieldHolder : MonoBehaviour
+    {
+        public AnimationCurve curve = new AnimationCurve(new Keyframe(0f, 1f), new Keyframe(1f, 2f));
+        public Gradient gradient = new Gradient();
+        public RectOffset offset = new RectOffset(1, 2, 3, 4);
+        public GUIStyle style = new GUIStyle();
+    }
+
     public class ForgedRecordPointerTests : GuiProbeFixture
     {
         const BindingFlags kField = BindingFlags.NonPublic | BindingFlags.Instance;
@@ -38,8 +46,9 @@ namespace QortaEngine.Tests
             public Row[] rows;
         }
 
-        static RecordClass[] Classes(MeshRenderer renderer, Texture2D texture)
+        static RecordClass[] Classes(MeshRenderer renderer, Texture2D texture, AnimationClip clip)
         {
+            var key = new Keyframe(0.5f, 1f);
             var settings = new TextGenerationSettings();
             Vector2 v = Vector2.zero;
             float f = 0f;
@@ -99,6 +108,29 @@ namespace QortaEngine.Tests
                     new Row("Renderer.GetPropertyBlock", o => renderer.GetPropertyBlock((MaterialPropertyBlock)o), "dest property block is null"),
                     new Row("Graphics.DrawMesh", o => Graphics.DrawMesh(null, Vector3.zero, Quaternion.identity, null, 0, null, 0, (MaterialPropertyBlock)o)),
                 } },
+                new RecordClass { name = "AnimationCurve", make = () => new AnimationCurve(new Keyframe(0f, 1f)), free = "Cleanup", rows = new[] {
+                    new Row("Evaluate", o => f = ((AnimationCurve)o).Evaluate(0.5f)),
+                    new Row("keys", o => f = ((AnimationCurve)o).keys.Length),
+                    new Row("set keys", o => ((AnimationCurve)o).keys = new[] { key }),
+                    new Row("indexer", o => f = ((AnimationCurve)o)[0].time),
+                    new Row("length", o => f = ((AnimationCurve)o).length),
+                    new Row("AddKey", o => ((AnimationCurve)o).AddKey(2f, 3f)),
+                    new Row("AddKey record", o => ((AnimationCurve)o).AddKey(key)),
+                    new Row("MoveKey", o => ((AnimationCurve)o).MoveKey(0, key)),
+                    new Row("RemoveKey", o => ((AnimationCurve)o).RemoveKey(0)),
+                    new Row("SmoothTangents", o => ((AnimationCurve)o).SmoothTangents(0, 0f)),
+                    new Row("preWrapMode", o => f = (float)((AnimationCurve)o).preWrapMode),
+                    new Row("set postWrapMode", o => ((AnimationCurve)o).postWrapMode = TimeWrap.Loop),
+                    new Row("AnimationClip.SetCurve", o => clip.SetCurve("", typeof(Transform), "localPosition.x", (AnimationCurve)o)),
+                } },
+                new RecordClass { name = "Gradient", make = () => new Gradient(), free = "Cleanup", rows = new[] {
+                    new Row("colorKeys", o => f = ((Gradient)o).colorKeys.Length, null),
+                    new Row("set colorKeys", o => ((Gradient)o).colorKeys = new[] { new GradientColorKey(Color.red, 0f) }, null),
+                    new Row("alphaKeys", o => f = ((Gradient)o).alphaKeys.Length, null),
+                    new Row("set alphaKeys", o => ((Gradient)o).alphaKeys = new[] { new GradientAlphaKey(1f, 0f) }, null),
+                    new Row("Evaluate", o => f = ((Gradient)o).Evaluate(0.5f).r, null),
+                    new Row("SetKeys", o => ((Gradient)o).SetKeys(new[] { new GradientColorKey(Color.red, 0f) }, new[] { new GradientAlphaKey(1f, 0f) }), null),
+                } },
             };
         }
 
@@ -108,7 +140,8 @@ namespace QortaEngine.Tests
             GameObject holder = new GameObject("forged blocks");
             MeshRenderer renderer = holder.AddComponent<MeshRenderer>();
             Texture2D texture = RenderTestCalls.NewTexture(2, 2);
-            RecordClass[] classes = Classes(renderer, texture);
+            AnimationClip clip = new AnimationClip();
+            RecordClass[] classes = Classes(renderer, texture, clip);
             // Live records of each class, to stand as "another kind" for the others.
             var others = new object[classes.Length];
             for (int k = 0; k < classes.Length; ++k)
@@ -138,7 +171,8 @@ namespace QortaEngine.Tests
                             {
                                 string what = c.name + "." + row.name + " at a " + address.Key + " address";
                                 var e = Assert.Throws<NullReferenceException>(() => row.call(target), what);
-                                Assert.AreEqual(row.message, e.Message, what);
+                                if (row.message != null)
+                                    Assert.AreEqual(row.message, e.Message, what);
                             }
                             // Freeing a forged address frees nothing (and clears the field).
                             CallHidden(target, c.free);
@@ -147,7 +181,7 @@ namespace QortaEngine.Tests
                     }
                     // The object's own record still answers, and the other kind's record is untouched.
                     foreach (Row row in c.rows)
-                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type")
+                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate")
                             row.call(target);
                     CallHidden(target, c.free);
                 }
@@ -157,7 +191,41 @@ namespace QortaEngine.Tests
             {
                 Object.DestroyImmediateDefault(holder);
                 Object.DestroyImmediateDefault(texture);
+                Object.DestroyImmediateDefault(clip);
             }
+        }
+
+        // A script's value fields whose pointer fields it wrote are copied
+        // as missing values (the defaults a new value holds) when its object
+        // is cloned; the original keeps what it had once put back.
+        [Test]
+        public void ValueFieldsWithForgedRecordsCloneAsMissingValues()
+        {
+            ValueFieldHolder original = TestEngine.AddScript<ValueFieldHolder>("value fields");
+            object[] values = { original.curve, original.gradient, original.offset, original.style };
+            var own = new IntPtr[values.Length];
+            for (int i = 0; i < values.Length; ++i)
+                own[i] = PtrOf(values[i]);
+            foreach (IntPtr forged in new[] { new IntPtr(0x40), Inside(own[0]), PtrOf(new GUIStyleState()) })
+            {
+                for (int i = 0; i < values.Length; ++i)
+                    SetPtr(values[i], forged);
+                ValueFieldHolder clone;
+                try
+                {
+                    clone = Object.Instantiate(original.gameObject).GetComponent<ValueFieldHolder>();
+                }
+                finally
+                {
+                    for (int i = 0; i < values.Length; ++i)
+                        SetPtr(values[i], own[i]);
+                }
+                Assert.AreEqual(0, clone.curve.length, "the curve went as a new one");
+                Assert.AreEqual(0, clone.offset.left, "the offset went as a new one");
+                Assert.AreEqual(2, original.curve.length, "the original's own curve is untouched");
+                Object.DestroyImmediateDefault(clone.gameObject);
+            }
+            Object.DestroyImmediateDefault(original.gameObject);
         }
 
         // Two objects given one record (a script copying one field into the

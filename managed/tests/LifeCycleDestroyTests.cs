@@ -40,6 +40,7 @@ namespace QortaEngine.Tests
         void OnRenderObject() { Hit("OnRenderObject"); }
         void OnWillRenderObject() { Hit("OnWillRenderObject"); }
         void OnBecameVisible() { Hit("OnBecameVisible"); }
+        void OnTriggerEnter(Collider other) { Hit("OnTriggerEnter"); }
 
         void Hit(string name)
         {
@@ -65,6 +66,7 @@ namespace QortaEngine.Tests
         static readonly string[] kCallbacks = {
             "Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate", "OnDisable", "OnDestroy",
             "OnPreCull", "OnPreRender", "OnPostRender", "OnRenderObject", "OnWillRenderObject", "OnBecameVisible",
+            "OnTriggerEnter",
         };
         static readonly string[] kTargets = { "self", "behaviour", "parent", "child", "sibling" };
 
@@ -141,6 +143,12 @@ namespace QortaEngine.Tests
                         GameObject holder = Piece("holder", root.transform);
                         GameObject child = Piece("child", holder.transform);
                         holder.AddComponent<Camera>();
+                        if (when == "OnTriggerEnter")
+                        {
+                            holder.AddComponent<BoxCollider>().isTrigger = true;
+                            holder.AddComponent<Rigidbody>().isKinematic = true;
+                            sibling.AddComponent<BoxCollider>();
+                        }
                         GameObject[] pieces = { root, sibling, holder, child };
                         DestroyInCallback.s_When = when;
                         DestroyInCallback.s_Whom = whom;
@@ -154,7 +162,9 @@ namespace QortaEngine.Tests
                             failures.Add(name + ": called " + DestroyInCallback.s_Calls + " times");
                         Object target = whom == "behaviour" ? (Object)script
                             : whom == "self" ? holder : whom == "parent" ? root : whom == "child" ? child : (Object)sibling;
-                        if (target != null && !log.Contains("Destroying object multiple times"))
+                        // Refused with a message: a second destroy of what is being destroyed, and
+                        // an immediate destroy from a physics message.
+                        if (target != null && !log.Contains("Destroying object multiple times") && !log.Contains("not permitted during physics"))
                             failures.Add(name + ": still there; log: " + log);
                         CheckLinks(pieces);
                         if (root != null)

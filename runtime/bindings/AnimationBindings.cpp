@@ -4,6 +4,7 @@
 // managed object, or lent by the engine to a handler; states belong to their
 // Animation and reach scripts through one reused wrapper each.
 #include "runtime/bindings/AnimationScriptingLookups.h"
+#include "runtime/bindings/CurveGradientBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 
@@ -246,8 +247,10 @@ void AnimationClip_SetCurve(MonoObject* self, MonoString* relativePath, MonoObje
     CLIP_SELF_OR_RETURN(clip);
     const EngineString path = ScriptingStringToStdString(relativePath);
     const EngineString attribute = ScriptingStringToStdString(propertyName);
-    const AnimationCurve* native =
-        curve != nullptr ? static_cast<const AnimationCurve*>(ScriptFields::NativeValueOf(curve)) : nullptr;
+    // Null removes the curve; a curve whose field holds no live value is refused.
+    const AnimationCurve* native = LiveCurveRecord(curve);
+    if (curve != nullptr && native == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     clip->SetCurve(path.c_str(), classID, script, attribute.c_str(), native);
 }
 
