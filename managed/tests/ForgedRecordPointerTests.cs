@@ -123,6 +123,18 @@ namespace QortaEngine.Tests
                     new Row("set postWrapMode", o => ((AnimationCurve)o).postWrapMode = TimeWrap.Loop),
                     new Row("AnimationClip.SetCurve", o => clip.SetCurve("", typeof(Transform), "localPosition.x", (AnimationCurve)o)),
                 } },
+                new RecordClass { name = "AnimationEvent", make = () => new AnimationEvent(), free = "Destroy", rows = new[] {
+                    new Row("data", o => f = ((AnimationEvent)o).data.Length, null),
+                    new Row("set data", o => ((AnimationEvent)o).data = "forged", null),
+                    new Row("floatParameter", o => f = ((AnimationEvent)o).floatParameter, null),
+                    new Row("set intParameter", o => ((AnimationEvent)o).intParameter = 3, null),
+                    new Row("objectReferenceParameter", o => ((AnimationEvent)o).objectReferenceParameter.ToString(), null),
+                    new Row("set functionName", o => ((AnimationEvent)o).functionName = "Step", null),
+                    new Row("time", o => f = ((AnimationEvent)o).time, null),
+                    new Row("messageOptions", o => f = (float)((AnimationEvent)o).messageOptions, null),
+                    new Row("animationState", o => ((AnimationEvent)o).animationState.ToString(), null),
+                    new Row("AnimationClip.AddEvent", o => clip.AddEvent((AnimationEvent)o), null),
+                } },
                 new RecordClass { name = "Gradient", make = () => new Gradient(), free = "Cleanup", rows = new[] {
                     new Row("colorKeys", o => f = ((Gradient)o).colorKeys.Length, null),
                     new Row("set colorKeys", o => ((Gradient)o).colorKeys = new[] { new GradientColorKey(Color.red, 0f) }, null),
@@ -181,7 +193,7 @@ namespace QortaEngine.Tests
                     }
                     // The object's own record still answers, and the other kind's record is untouched.
                     foreach (Row row in c.rows)
-                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate")
+                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate" || row.name == "time")
                             row.call(target);
                     CallHidden(target, c.free);
                 }

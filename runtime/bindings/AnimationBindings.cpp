@@ -6,6 +6,7 @@
 #include "runtime/bindings/AnimationScriptingLookups.h"
 #include "runtime/bindings/CurveGradientBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 
 #include "runtime/animation/Animation.h"
@@ -44,9 +45,21 @@ MonoClass* AnimationBuiltinClass(BuiltinClass entry)
 // --- AnimationEvent: the record's address right after the header, then the
 // word that says who made the event.
 
+// The records script-made events own (made by Create, not yet destroyed).
+// Kept to the end of the process: finalizers may destroy late.
+OwnedRecordSet& OwnedEvents()
+{
+    static OwnedRecordSet* events = new OwnedRecordSet();
+    return *events;
+}
+
+// The pointer field is a plain field a script can overwrite: an address is
+// taken only when it is a record a script-made event owns or one lent to a
+// handler running now.
 AnimationEvent* AnimationEventRecordOf(MonoObject* self)
 {
-    return self != nullptr ? static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    AnimationEvent* record = self != nullptr ? static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    return OwnedEvents().Contains(record) || IsLentAnimationEvent(record) ? record : nullptr;
 }
 
 int AnimationEventSourceOf(MonoObject* self)
@@ -72,7 +85,7 @@ int AnimationEventSourceOf(MonoObject* self)
 
 void AnimationEvent_Create(MonoObject* self)
 {
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(AnimationEvent, kMemAnimation)());
+    ScriptFields::SetNativeValueOf(self, OwnedEvents().Adopt(QORTA_NEW(AnimationEvent, kMemAnimation)()));
 }
 
 // The address is cleared with the record: a finaliser that runs twice, or a
@@ -80,11 +93,16 @@ void AnimationEvent_Create(MonoObject* self)
 // script-made event owns its record; a lent one points at the engine's.
 void AnimationEvent_Destroy(MonoObject* self)
 {
-    AnimationEvent* record = AnimationEventRecordOf(self);
-    if (record == nullptr || AnimationEventSourceOf(self) != kAnimationEventMadeByScript)
+    if (self == nullptr || AnimationEventSourceOf(self) != kAnimationEventMadeByScript)
         return;
-    QORTA_DELETE(record, kMemAnimation);
+    // Whatever the source word says, only an owned record is freed: a lent,
+    // forged or already freed address is left alone (the lent list is not
+    // read here, as a finalizer may run this).
+    AnimationEvent* record = static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self));
+    if (!OwnedEvents().Release(record))
+        return;
     ScriptFields::SetNativeValueOf(self, nullptr);
+    QORTA_DELETE(record, kMemAnimation);
 }
 
 MonoString* AnimationEvent_get_data(MonoObject* self)
