@@ -6,6 +6,7 @@
 using System;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.Serialization;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -25,7 +26,15 @@ namespace QortaEngine.Tests
 
         static IntPtr PtrOf(object owner) { return (IntPtr)owner.GetType().GetField("m_Ptr", kField).GetValue(owner); }
         static void SetPtr(object owner, IntPtr value) { owner.GetType().GetField("m_Ptr", kField).SetValue(owner, value); }
-        static void CallHidden(object owner, string method) { owner.GetType().GetMethod(method, kField).Invoke(owner, null); }
+        // An instance method, or a static one that takes the object.
+        static void CallHidden(object owner, string method)
+        {
+            MethodInfo own = owner.GetType().GetMethod(method, kField | BindingFlags.Public);
+            if (own != null)
+                own.Invoke(owner, null);
+            else
+                owner.GetType().GetMethod(method, BindingFlags.NonPublic | BindingFlags.Static).Invoke(null, new[] { owner });
+        }
         static IntPtr Inside(IntPtr record) { return new IntPtr(record.ToInt64() + 8); }
 
         sealed class Row
@@ -37,7 +46,7 @@ namespace QortaEngine.Tests
         }
 
         // One class: how to make an object, the hidden call that frees its
-        // record, and its rows.
+        // record (none for a record only the engine lends), and its rows.
         sealed class RecordClass
         {
             public string name;
@@ -135,6 +144,21 @@ namespace QortaEngine.Tests
                     new Row("animationState", o => ((AnimationEvent)o).animationState.ToString(), null),
                     new Row("AnimationClip.AddEvent", o => clip.AddEvent((AnimationEvent)o), null),
                 } },
+                new RecordClass { name = "ComputeBuffer", make = () => new ComputeBuffer(4, 4), free = "DestroyBuffer", rows = new[] {
+                    new Row("count", o => f = ((ComputeBuffer)o).count),
+                    new Row("stride", o => f = ((ComputeBuffer)o).stride),
+                    new Row("SetData", o => ((ComputeBuffer)o).SetData(new int[4])),
+                    new Row("GetData", o => ((ComputeBuffer)o).GetData(new int[4])),
+                } },
+                new RecordClass { name = "Ping", make = () => new Ping("127.0.0.1"), free = "DestroyPing", rows = new[] {
+                    new Row("time", o => f = ((Ping)o).time, "the ping was destroyed"),
+                    new Row("ip", o => f = ((Ping)o).ip.Length, "the ping was destroyed"),
+                } },
+                new RecordClass { name = "BitStream", make = () => FormatterServices.GetUninitializedObject(typeof(BitStream)), free = null, rows = new[] {
+                    new Row("SerializeInt", o => { int i = 1; ((BitStream)o).SerializeInt(ref i); }, "CHECK_PTR"),
+                    new Row("SerializeShort", o => { short s = 1; ((BitStream)o).SerializeShort(ref s); }, "CHECK_PTR"),
+                    new Row("Serialize string", o => { string s = "x"; ((BitStream)o).Serialize(ref s); }, "CHECK_PTR"),
+                } },
                 new RecordClass { name = "Gradient", make = () => new Gradient(), free = "Cleanup", rows = new[] {
                     new Row("colorKeys", o => f = ((Gradient)o).colorKeys.Length, null),
                     new Row("set colorKeys", o => ((Gradient)o).colorKeys = new[] { new GradientColorKey(Color.red, 0f) }, null),
@@ -165,9 +189,10 @@ namespace QortaEngine.Tests
                     RecordClass c = classes[k];
                     object target = c.make();
                     IntPtr own = PtrOf(target);
-                    object freedOne = c.make();
+                    // A record only the engine lends has no freeing of its own: a freed event's stands in.
+                    object freedOne = c.free != null ? c.make() : new Event();
                     IntPtr freed = PtrOf(freedOne);
-                    CallHidden(freedOne, c.free);
+                    CallHidden(freedOne, c.free ?? "Cleanup");
                     var forged = new KeyValuePair<string, IntPtr>[] {
                         new KeyValuePair<string, IntPtr>("unmapped", new IntPtr(0x40)),
                         new KeyValuePair<string, IntPtr>("inside", Inside(own)),
@@ -187,13 +212,16 @@ namespace QortaEngine.Tests
                                     Assert.AreEqual(row.message, e.Message, what);
                             }
                             // Freeing a forged address frees nothing (and clears the field).
-                            CallHidden(target, c.free);
+                            if (c.free != null)
+                                CallHidden(target, c.free);
                         }
                         finally { SetPtr(target, own); }
                     }
                     // The object's own record still answers, and the other kind's record is untouched.
+                    if (c.free == null)
+                        continue;
                     foreach (Row row in c.rows)
-                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate" || row.name == "time")
+                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate" || row.name == "count" || row.name == "floatParameter")
                             row.call(target);
                     CallHidden(target, c.free);
                 }
