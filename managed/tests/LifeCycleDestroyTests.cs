@@ -61,6 +61,23 @@ namespace QortaEngine.Tests
         }
     }
 
+    // Makes a piece from its camera's OnPostRender and renders another camera
+    // at once, as a minimap or mirror script does.
+    public class MakeAndRenderAfterPost : MonoBehaviour
+    {
+        public Func<GameObject> make;
+        public Camera other;
+        public GameObject made;
+
+        void OnPostRender()
+        {
+            if (made != null || make == null)
+                return;
+            made = make();
+            other.Render();
+        }
+    }
+
     public class LifeCycleDestroyTests
     {
         static readonly string[] kCallbacks = {
@@ -102,16 +119,18 @@ namespace QortaEngine.Tests
             return piece;
         }
 
-        static void CheckLinks(GameObject[] pieces)
+        static void CheckLinks(GameObject[] pieces, List<string> failures, string name)
         {
             foreach (GameObject piece in pieces)
             {
                 if (piece == null)
                     continue;
                 Transform parent = piece.transform.parent;
-                Assert.IsTrue((object)parent == null || parent != null, piece.name + " names a destroyed parent");
+                if ((object)parent != null && parent == null)
+                    failures.Add(name + ": " + piece.name + " names a destroyed parent");
                 for (int i = 0; i < piece.transform.childCount; ++i)
-                    Assert.IsTrue(piece.transform.GetChild(i) != null, piece.name + " holds a destroyed child");
+                    if (piece.transform.GetChild(i) == null)
+                        failures.Add(name + ": " + piece.name + " holds a destroyed child");
             }
         }
 
@@ -127,6 +146,35 @@ namespace QortaEngine.Tests
             if (camera != null)
                 camera.Render();
             TestEngine.Frames(3);
+        }
+
+        // The scene refuses new entries while a camera's callbacks run: a
+        // renderer made then joins it at the next pass, and is drawn.
+        [Test]
+        public void ARendererMadeInsideACameraCallbackJoinsTheScene()
+        {
+            GameObject first = new GameObject("first camera");
+            first.AddComponent<Camera>();
+            GameObject second = new GameObject("second camera");
+            Camera other = second.AddComponent<Camera>();
+            MakeAndRenderAfterPost script = first.AddComponent<MakeAndRenderAfterPost>();
+            script.other = other;
+            script.make = () => Piece("made in a callback", null);
+            try
+            {
+                first.GetComponent<Camera>().Render();
+                Assert.IsNotNull(script.made, "the callback ran");
+                TestEngine.Frames(2);
+                other.Render();
+                Assert.IsTrue(script.made.GetComponent<MeshRenderer>().isVisible, "the new renderer joined the scene");
+            }
+            finally
+            {
+                if (script.made != null)
+                    Object.DestroyImmediateDefault(script.made);
+                Object.DestroyImmediateDefault(first);
+                Object.DestroyImmediateDefault(second);
+            }
         }
 
         [Test]
@@ -166,7 +214,7 @@ namespace QortaEngine.Tests
                         // an immediate destroy from a physics message.
                         if (target != null && !log.Contains("Destroying object multiple times") && !log.Contains("not permitted during physics"))
                             failures.Add(name + ": still there; log: " + log);
-                        CheckLinks(pieces);
+                        CheckLinks(pieces, failures, name);
                         if (root != null)
                             Object.DestroyImmediateDefault(root);
                         foreach (GameObject piece in pieces)
