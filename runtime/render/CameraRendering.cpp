@@ -74,9 +74,13 @@ void SendRenderMessage(Camera& camera, const MessageIdentifier& message)
 
 // Drops from the cull's visible lists and nodes the scene renderers whose
 // removal waits (destroyed by a script since culling), keeping each kept
-// node's light run.
+// node's light run. Nothing to do (and nothing allocated) unless a removal
+// waits, which only a script's destroy since culling leaves.
 void DropRemovedRenderers(CameraCullOutput& output)
 {
+    RendererScene* scene = RendererSceneInstance();
+    if (scene == nullptr || scene->DeferredRemovalList().empty())
+        return;
     size_t node = 0, keptNodes = 0;
     const bool lights = output.lightOffsets.size() == output.nodes.size() + 1;
     std::vector<int> keptLights;
