@@ -286,6 +286,52 @@ namespace QortaEngine.Tests
             }
         }
 
+        // A state's record belongs to its animation: a state a script made, or
+        // one whose field it wrote (unmapped, inside a live state, a state
+        // its animation freed, another kind's record), is refused by every row.
+        [Test]
+        public void AnimationStateRowsRefuseAnAddressThatIsNoLiveState()
+        {
+            GameObject holder = new GameObject("forged states");
+            Animation animation = holder.AddComponent<Animation>();
+            AnimationClip clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0, 0, 1, 1));
+            animation.AddClip(clip, "kept");
+            animation.AddClip(clip, "gone");
+            AnimationState kept = animation["kept"];
+            IntPtr freed = PtrOf(animation["gone"]);
+            animation.RemoveClip("gone");
+            Event other = new Event();
+            float f = 0f;
+            var rows = new KeyValuePair<string, Action<AnimationState>>[] {
+                new KeyValuePair<string, Action<AnimationState>>("enabled", s => s.enabled = true),
+                new KeyValuePair<string, Action<AnimationState>>("weight", s => f = s.weight),
+                new KeyValuePair<string, Action<AnimationState>>("set time", s => s.time = 0.5f),
+                new KeyValuePair<string, Action<AnimationState>>("speed", s => f = s.speed),
+                new KeyValuePair<string, Action<AnimationState>>("length", s => f = s.length),
+                new KeyValuePair<string, Action<AnimationState>>("layer", s => s.layer = 2),
+                new KeyValuePair<string, Action<AnimationState>>("clip", s => s.clip.ToString()),
+                new KeyValuePair<string, Action<AnimationState>>("name", s => f = s.name.Length),
+                new KeyValuePair<string, Action<AnimationState>>("AddMixingTransform", s => s.AddMixingTransform(holder.transform)),
+            };
+            try
+            {
+                AnimationState made = new AnimationState();
+                foreach (IntPtr address in new[] { IntPtr.Zero, new IntPtr(0x40), Inside(PtrOf(kept)), freed, PtrOf(other) })
+                {
+                    SetPtr(made, address);
+                    foreach (var row in rows)
+                        Assert.Throws<NullReferenceException>(() => row.Value(made), row.Key + " at " + address);
+                }
+                Assert.AreEqual(1f, kept.length, 1e-5f, "the live state still answers");
+            }
+            finally
+            {
+                Object.DestroyImmediateDefault(holder);
+                Object.DestroyImmediateDefault(clip);
+            }
+        }
+
         // A window framed with a style whose pointer field a script wrote
         // draws without its frame; its function still runs.
         [Test]

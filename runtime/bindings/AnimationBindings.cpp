@@ -510,8 +510,16 @@ void Animation_INTERNAL_set_localBounds(MonoObject* self, const AABB*)
 
 // --- AnimationState
 
+// The state a managed one's pointer field names, when it is a live state (a
+// script may have written the field).
+AnimationState* StateRecordOf(MonoObject* self)
+{
+    void* address = self != nullptr ? ScriptFields::NativeValueOf(self) : nullptr;
+    return AnimationState::IsLive(address) ? static_cast<AnimationState*>(address) : nullptr;
+}
+
 #define STATE_SELF_OR_RETURN(state, ...)                                                                       \
-    AnimationState* state = self != nullptr ? static_cast<AnimationState*>(ScriptFields::NativeValueOf(self)) : nullptr; \
+    AnimationState* state = StateRecordOf(self);                                                               \
     if (state == nullptr)                                                                                      \
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), ##__VA_ARGS__)
 
