@@ -159,6 +159,18 @@ namespace QortaEngine.Tests
                     new Row("SerializeShort", o => { short s = 1; ((BitStream)o).SerializeShort(ref s); }, "CHECK_PTR"),
                     new Row("Serialize string", o => { string s = "x"; ((BitStream)o).Serialize(ref s); }, "CHECK_PTR"),
                 } },
+                new RecordClass { name = "AsyncOperation", make = () => Resources.UnloadUnusedAssets(), free = "InternalDestroy", rows = new[] {
+                    new Row("isDone", o => f = ((AsyncOperation)o).isDone ? 1f : 0f),
+                    new Row("progress", o => f = ((AsyncOperation)o).progress),
+                    new Row("set priority", o => ((AsyncOperation)o).priority = 2),
+                    new Row("allowSceneActivation", o => f = ((AsyncOperation)o).allowSceneActivation ? 1f : 0f),
+                } },
+                new RecordClass { name = "WWW", make = () => new WWW("http://127.0.0.1/forged"), free = "Dispose", rows = new[] {
+                    new Row("isDone", o => f = ((WWW)o).isDone ? 1f : 0f, null),
+                    new Row("progress", o => f = ((WWW)o).progress, null),
+                    new Row("bytes", o => f = ((WWW)o).bytes.Length, null),
+                    new Row("error", o => f = ((WWW)o).error.Length, null),
+                } },
                 new RecordClass { name = "Gradient", make = () => new Gradient(), free = "Cleanup", rows = new[] {
                     new Row("colorKeys", o => f = ((Gradient)o).colorKeys.Length, null),
                     new Row("set colorKeys", o => ((Gradient)o).colorKeys = new[] { new GradientColorKey(Color.red, 0f) }, null),
@@ -173,6 +185,7 @@ namespace QortaEngine.Tests
         [Test]
         public void EveryRowRefusesAnAddressThatIsNoLiveRecordOfItsKind()
         {
+            TestEngine.UseScriptedDownloads(true);
             GameObject holder = new GameObject("forged blocks");
             MeshRenderer renderer = holder.AddComponent<MeshRenderer>();
             Texture2D texture = RenderTestCalls.NewTexture(2, 2);
@@ -211,9 +224,13 @@ namespace QortaEngine.Tests
                                 if (row.message != null)
                                     Assert.AreEqual(row.message, e.Message, what);
                             }
-                            // Freeing a forged address frees nothing (and clears the field).
+                            // Freeing a forged address frees nothing (and clears the field);
+                            // an operation's release also says so.
                             if (c.free != null)
-                                CallHidden(target, c.free);
+                            {
+                                try { CallHidden(target, c.free); }
+                                catch (TargetInvocationException e) { Assert.IsInstanceOf<NullReferenceException>(e.InnerException, c.name); }
+                            }
                         }
                         finally { SetPtr(target, own); }
                     }
@@ -221,7 +238,7 @@ namespace QortaEngine.Tests
                     if (c.free == null)
                         continue;
                     foreach (Row row in c.rows)
-                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate" || row.name == "count" || row.name == "floatParameter")
+                        if (row.name == "Clear" || row.name == "vertexCount" || row.name == "type" || row.name == "Evaluate" || row.name == "count" || row.name == "floatParameter" || row.name == "isDone")
                             row.call(target);
                     CallHidden(target, c.free);
                 }
@@ -229,9 +246,13 @@ namespace QortaEngine.Tests
             }
             finally
             {
+                for (int k = 0; k < classes.Length; ++k)
+                    if (classes[k].free != null)
+                        CallHidden(others[k], classes[k].free);
                 Object.DestroyImmediateDefault(holder);
                 Object.DestroyImmediateDefault(texture);
                 Object.DestroyImmediateDefault(clip);
+                TestEngine.UseScriptedDownloads(false);
             }
         }
 
