@@ -24,8 +24,19 @@ namespace QortaEngine.Tests
     {
         const BindingFlags kField = BindingFlags.NonPublic | BindingFlags.Instance;
 
-        static IntPtr PtrOf(object owner) { return (IntPtr)owner.GetType().GetField("m_Ptr", kField).GetValue(owner); }
-        static void SetPtr(object owner, IntPtr value) { owner.GetType().GetField("m_Ptr", kField).SetValue(owner, value); }
+        // The class's native pointer field: "m_Ptr", or its one IntPtr field.
+        static FieldInfo PointerField(object owner)
+        {
+            FieldInfo named = owner.GetType().GetField("m_Ptr", kField);
+            if (named != null)
+                return named;
+            foreach (FieldInfo field in owner.GetType().GetFields(kField))
+                if (field.FieldType == typeof(IntPtr))
+                    return field;
+            return null;
+        }
+        static IntPtr PtrOf(object owner) { return (IntPtr)PointerField(owner).GetValue(owner); }
+        static void SetPtr(object owner, IntPtr value) { PointerField(owner).SetValue(owner, value); }
         // An instance method, or a static one that takes the object.
         static void CallHidden(object owner, string method)
         {
@@ -170,6 +181,11 @@ namespace QortaEngine.Tests
                     new Row("progress", o => f = ((WWW)o).progress, null),
                     new Row("bytes", o => f = ((WWW)o).bytes.Length, null),
                     new Row("error", o => f = ((WWW)o).error.Length, null),
+                } },
+                new RecordClass { name = "NavMeshPath", make = () => new NavMeshPath(), free = "DestroyNavMeshPath", rows = new[] {
+                    new Row("corners", o => f = ((NavMeshPath)o).corners.Length, null),
+                    new Row("status", o => f = ((NavMeshPath)o).status, null),
+                    new Row("ClearCorners", o => ((NavMeshPath)o).ClearCorners(), null),
                 } },
                 new RecordClass { name = "Gradient", make = () => new Gradient(), free = "Cleanup", rows = new[] {
                     new Row("colorKeys", o => f = ((Gradient)o).colorKeys.Length, null),
@@ -351,6 +367,33 @@ namespace QortaEngine.Tests
                 Object.DestroyImmediateDefault(holder);
                 Object.DestroyImmediateDefault(clip);
             }
+        }
+
+        // A keyboard's rows answer as for a closed keyboard when its field
+        // holds no record of the engine's, and its destroy frees nothing.
+        [Test]
+        public void AKeyboardWithAForgedRecordAnswersAsAClosedOne()
+        {
+            TouchScreenKeyboard keyboard = TouchScreenKeyboard.Open("kept");
+            IntPtr own = PtrOf(keyboard);
+            TouchScreenKeyboard freedOne = TouchScreenKeyboard.Open("gone");
+            IntPtr freed = PtrOf(freedOne);
+            CallHidden(freedOne, "Destroy");
+            Event other = new Event();
+            try
+            {
+                foreach (IntPtr forged in new[] { new IntPtr(0x40), Inside(own), freed, PtrOf(other) })
+                {
+                    SetPtr(keyboard, forged);
+                    keyboard.active = true;
+                    Assert.IsFalse(keyboard.active, "at " + forged);
+                    Assert.AreEqual("", keyboard.text, "at " + forged);
+                    CallHidden(keyboard, "Destroy");
+                }
+            }
+            finally { SetPtr(keyboard, own); }
+            Assert.AreEqual("", other.commandName ?? "", "the record of another kind is untouched");
+            CallHidden(keyboard, "Destroy");
         }
 
         // A window framed with a style whose pointer field a script wrote
