@@ -17,6 +17,9 @@
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 StateEventFirer gStateEventFirer = nullptr;
@@ -28,6 +31,9 @@ MonoClass* BuiltinClassOf(BuiltinClass entry)
     MonoManager* manager = MonoManagerPointer();
     return manager != nullptr ? manager->GetBuiltins().Class(entry) : nullptr;
 }
+
+// The records lent to the handlers running now, innermost last (main thread).
+std::vector<const AnimationEvent*> gLentEvents;
 
 // The script-side event's two fields, bound to the native record while a
 // handler runs; a lent event is never the script's to change or free.
@@ -110,6 +116,7 @@ void CallHandler(MonoBehaviour& behaviour, const ScriptingMethod& method, Animat
         if (MonoClass* klass = BuiltinClassOf(kBuiltinAnimationEvent))
             scriptEvent = ScriptObjectNew(klass);
         BindScriptEvent(scriptEvent, &event);
+        gLentEvents.push_back(&event);
         invocation.arguments.PushObject(scriptEvent);
         break;
     case kArgumentObject:
@@ -125,6 +132,8 @@ void CallHandler(MonoBehaviour& behaviour, const ScriptingMethod& method, Animat
     SetDestroyImmediateForbidden(true);
     MonoObject* returned = invocation.CallIgnoringException();
     SetDestroyImmediateForbidden(wasForbidden);
+    if (argument == kArgumentEvent)
+        gLentEvents.pop_back();
     BindScriptEvent(scriptEvent, nullptr);
     if (returned != nullptr)
         StartCoroutineIfEnumerator(behaviour, method, returned);
@@ -132,6 +141,11 @@ void CallHandler(MonoBehaviour& behaviour, const ScriptingMethod& method, Animat
 } // namespace
 
 void SetStateEventFirer(StateEventFirer firer) { gStateEventFirer = firer; }
+
+bool IsLentAnimationEvent(const AnimationEvent* record)
+{
+    return record != nullptr && std::find(gLentEvents.begin(), gLentEvents.end(), record) != gLentEvents.end();
+}
 
 void CallAnimationEventHandlers(AnimationEvent& event, AnimationState* state, Object* target)
 {

@@ -34,3 +34,7 @@ enum : int
     kAnimationEventLentByEngine = 0,
     kAnimationEventMadeByScript = 1,
 };
+
+// Whether the record is one lent to a handler that is running now (handlers
+// may nest). A lent event's pointer field is the script's to overwrite too.
+bool IsLentAnimationEvent(const AnimationEvent* record);

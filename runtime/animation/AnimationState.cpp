@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_set>
 
 namespace
 {
@@ -64,10 +66,38 @@ double CurrentAnimationTime()
     return time != nullptr ? time->GetCurTime() : 0.0;
 }
 
-AnimationState::AnimationState() { m_ClipNode.state = this; }
+namespace
+{
+// Every live state; states may be made and freed off the main thread (a load).
+std::mutex gLiveStatesMutex;
+std::unordered_set<const void*>& LiveStates()
+{
+    static std::unordered_set<const void*>* states = new std::unordered_set<const void*>();
+    return *states;
+}
+} // namespace
+
+AnimationState::AnimationState()
+{
+    m_ClipNode.state = this;
+    std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+    LiveStates().insert(this);
+}
+
+bool AnimationState::IsLive(const void* address)
+{
+    if (address == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+    return LiveStates().count(address) != 0;
+}
 
 AnimationState::~AnimationState()
 {
+    {
+        std::lock_guard<std::mutex> lock(gLiveStatesMutex);
+        LiveStates().erase(this);
+    }
     m_Clip = nullptr;
     m_MixingTransforms.clear();
     ReleaseCurves();

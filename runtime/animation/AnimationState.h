@@ -82,6 +82,10 @@ public:
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
 
+    // Whether the address is a state made and not yet destroyed: a managed
+    // state's pointer field is a plain field a script can overwrite.
+    static bool IsLive(const void* address);
+
     void Init(const char* name, AnimationClip* clip, double currentTime, int wrapMode, bool isClone);
 
     void SetTime(float time);

@@ -4,7 +4,9 @@
 // managed object, or lent by the engine to a handler; states belong to their
 // Animation and reach scripts through one reused wrapper each.
 #include "runtime/bindings/AnimationScriptingLookups.h"
+#include "runtime/bindings/CurveGradientBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 
 #include "runtime/animation/Animation.h"
@@ -45,9 +47,21 @@ MonoClass* AnimationBuiltinClass(BuiltinClass entry)
 // --- AnimationEvent: the record's address right after the header, then the
 // word that says who made the event.
 
+// The records script-made events own (made by Create, not yet destroyed).
+// Kept to the end of the process: finalizers may destroy late.
+OwnedRecordSet& OwnedEvents()
+{
+    static OwnedRecordSet* events = new OwnedRecordSet();
+    return *events;
+}
+
+// The pointer field is a plain field a script can overwrite: an address is
+// taken only when it is a record a script-made event owns or one lent to a
+// handler running now.
 AnimationEvent* AnimationEventRecordOf(MonoObject* self)
 {
-    return self != nullptr ? static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    AnimationEvent* record = self != nullptr ? static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    return OwnedEvents().Contains(record) || IsLentAnimationEvent(record) ? record : nullptr;
 }
 
 int AnimationEventSourceOf(MonoObject* self)
@@ -73,7 +87,7 @@ int AnimationEventSourceOf(MonoObject* self)
 
 void AnimationEvent_Create(MonoObject* self)
 {
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(AnimationEvent, kMemAnimation)());
+    ScriptFields::SetNativeValueOf(self, OwnedEvents().Adopt(QORTA_NEW(AnimationEvent, kMemAnimation)()));
 }
 
 // The address is cleared with the record: a finaliser that runs twice, or a
@@ -81,11 +95,16 @@ void AnimationEvent_Create(MonoObject* self)
 // script-made event owns its record; a lent one points at the engine's.
 void AnimationEvent_Destroy(MonoObject* self)
 {
-    AnimationEvent* record = AnimationEventRecordOf(self);
-    if (record == nullptr || AnimationEventSourceOf(self) != kAnimationEventMadeByScript)
+    if (self == nullptr || AnimationEventSourceOf(self) != kAnimationEventMadeByScript)
         return;
-    QORTA_DELETE(record, kMemAnimation);
+    // Whatever the source word says, only an owned record is freed: a lent,
+    // forged or already freed address is left alone (the lent list is not
+    // read here, as a finalizer may run this).
+    AnimationEvent* record = static_cast<AnimationEvent*>(ScriptFields::NativeValueOf(self));
+    if (!OwnedEvents().Release(record))
+        return;
     ScriptFields::SetNativeValueOf(self, nullptr);
+    QORTA_DELETE(record, kMemAnimation);
 }
 
 MonoString* AnimationEvent_get_data(MonoObject* self)
@@ -248,8 +267,10 @@ void AnimationClip_SetCurve(MonoObject* self, MonoString* relativePath, MonoObje
     CLIP_SELF_OR_RETURN(clip);
     const EngineString path = ScriptingStringToStdString(relativePath);
     const EngineString attribute = ScriptingStringToStdString(propertyName);
-    const AnimationCurve* native =
-        curve != nullptr ? static_cast<const AnimationCurve*>(ScriptFields::NativeValueOf(curve)) : nullptr;
+    // Null removes the curve; a curve whose field holds no live value is refused.
+    const AnimationCurve* native = LiveCurveRecord(curve);
+    if (curve != nullptr && native == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     clip->SetCurve(path.c_str(), classID, script, attribute.c_str(), native);
 }
 
@@ -491,8 +512,16 @@ void Animation_INTERNAL_set_localBounds(MonoObject* self, const AABB*)
 
 // --- AnimationState
 
+// The state a managed one's pointer field names, when it is a live state (a
+// script may have written the field).
+AnimationState* StateRecordOf(MonoObject* self)
+{
+    void* address = self != nullptr ? ScriptFields::NativeValueOf(self) : nullptr;
+    return AnimationState::IsLive(address) ? static_cast<AnimationState*>(address) : nullptr;
+}
+
 #define STATE_SELF_OR_RETURN(state, ...)                                                                       \
-    AnimationState* state = self != nullptr ? static_cast<AnimationState*>(ScriptFields::NativeValueOf(self)) : nullptr; \
+    AnimationState* state = StateRecordOf(self);                                                               \
     if (state == nullptr)                                                                                      \
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), ##__VA_ARGS__)
 

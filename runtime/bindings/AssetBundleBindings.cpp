@@ -31,7 +31,8 @@ AssetBundle* BundleSelf(MonoObject* self) { return ScriptingObjectToChecked<Asse
 // every owned-record class does.
 AssetBundleCreateRequest* CreateRequestOf(MonoObject* self)
 {
-    return static_cast<AssetBundleCreateRequest*>(AsyncOperationOfHandle(self));
+    // Of that class only: a field copied from another kind of request reads as none.
+    return dynamic_cast<AssetBundleCreateRequest*>(AsyncOperationOfHandle(self));
 }
 
 MonoObject* AssetBundleCreateRequest_get_assetBundle(MonoObject* self)

@@ -1,7 +1,12 @@
 // Internal calls of the managed AsyncOperation handle: every call reads the
-// native pointer first, and a handle without one raises "GetRef".
+// native pointer first, and a handle without one raises "GetRef". The field is
+// a plain field a script can overwrite: an address is taken only when it is an
+// operation whose reference a handle holds (one each wrap, let go by its
+// destroy), so a copied or forged field neither reaches freed memory nor
+// drops a reference that is not its own.
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
@@ -17,9 +22,23 @@ AsyncOperation*& PointerField(MonoObject* handle)
     return *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(handle) + sizeof(MonoObject));
 }
 
+// The references handles hold. Kept to the end of the process: finalizers
+// may let go late.
+OwnedRecordSet& HeldOperations()
+{
+    static OwnedRecordSet* held = new OwnedRecordSet();
+    return *held;
+}
+
+AsyncOperation* HeldOperationOf(MonoObject* handle)
+{
+    AsyncOperation* operation = handle != nullptr ? PointerField(handle) : nullptr;
+    return HeldOperations().Contains(operation) ? operation : nullptr;
+}
+
 AsyncOperation* OperationOrRaise(MonoObject* self)
 {
-    AsyncOperation* operation = self != nullptr ? PointerField(self) : nullptr;
+    AsyncOperation* operation = HeldOperationOf(self);
     if (operation == nullptr)
         (void)ThrowNullReferenceException("GetRef");
     return operation;
@@ -32,7 +51,8 @@ void AsyncOperation_CUSTOM_InternalDestroy(MonoObject* self)
     if (operation == nullptr)
         return;
     PointerField(self) = nullptr;
-    operation->DropReference();
+    if (HeldOperations().Release(operation))
+        operation->DropReference();
 }
 
 MonoBoolean AsyncOperation_Get_Custom_PropIsDone(MonoObject* self)
@@ -97,7 +117,7 @@ MonoClass* HandleClass()
 
 MonoObject* WrapAsyncOperation(AsyncOperation* operation) { return WrapAsyncOperationAs(operation, HandleClass()); }
 
-AsyncOperation* AsyncOperationOfHandle(MonoObject* handle) { return handle != nullptr ? PointerField(handle) : nullptr; }
+AsyncOperation* AsyncOperationOfHandle(MonoObject* handle) { return HeldOperationOf(handle); }
 
 MonoObject* WrapAsyncOperationAs(AsyncOperation* operation, MonoClass* klass)
 {
@@ -108,7 +128,7 @@ MonoObject* WrapAsyncOperationAs(AsyncOperation* operation, MonoClass* klass)
             operation->DropReference();
         return nullptr;
     }
-    PointerField(handle) = operation;
+    PointerField(handle) = operation != nullptr ? HeldOperations().Adopt(operation) : nullptr;
     return handle;
 }
 
@@ -120,7 +140,7 @@ AsyncOperation* AsyncOperationOfScriptObject(MonoObject* yielded)
     MonoClass* yieldedClass = mono_object_get_class(yielded);
     if (yieldedClass != klass && !ScriptClassIsSubclassOf(yieldedClass, klass))
         return nullptr;
-    return PointerField(yielded);
+    return HeldOperationOf(yielded);
 }
 
 InternalCallGroup AsyncOperationBindingRows() { return MakeInternalCallGroup(kRows); }

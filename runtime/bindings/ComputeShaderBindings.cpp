@@ -3,6 +3,7 @@
 // releases is handed to the main thread, which owns the device.
 #include "runtime/bindings/ComputeBufferHandle.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptPropertyName.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Vector4f.h"
@@ -17,10 +18,29 @@
 #include <mutex>
 #include <vector>
 
-ComputeBuffer* ComputeBufferOf(MonoObject* buffer)
+namespace
+{
+// The buffers managed ComputeBuffers own (made by InitBuffer, not yet
+// destroyed): the pointer field is a plain field a script can overwrite, so an
+// address is taken only when it is one of them. Kept to the end of the
+// process: finalizers may destroy late.
+OwnedRecordSet& OwnedBuffers()
+{
+    static OwnedRecordSet* buffers = new OwnedRecordSet();
+    return *buffers;
+}
+
+ComputeBuffer* FieldOf(MonoObject* buffer)
 {
     return buffer != nullptr ? *reinterpret_cast<ComputeBuffer**>(reinterpret_cast<char*>(buffer) + sizeof(MonoObject))
                              : nullptr;
+}
+} // namespace
+
+ComputeBuffer* ComputeBufferOf(MonoObject* buffer)
+{
+    ComputeBuffer* native = FieldOf(buffer);
+    return OwnedBuffers().Contains(native) ? native : nullptr;
 }
 
 void SetComputeBufferOf(MonoObject* buffer, ComputeBuffer* native)
@@ -132,14 +152,16 @@ void ComputeBuffer_InitBuffer(MonoObject* buffer, int count, int stride, int typ
     ReleaseOrphanedComputeBuffers();
     if (buffer == nullptr)
         return;
-    SetComputeBufferOf(buffer, new ComputeBuffer(count, stride, type));
+    SetComputeBufferOf(buffer, OwnedBuffers().Adopt(new ComputeBuffer(count, stride, type)));
 }
 
-// The managed caller clears its field afterwards.
+// The managed caller clears its field afterwards. Only a buffer the engine
+// made and has not freed is freed: a forged address, or one another managed
+// buffer already let go, is left alone.
 void ComputeBuffer_DestroyBuffer(MonoObject* buffer)
 {
-    ComputeBuffer* native = ComputeBufferOf(buffer);
-    if (native == nullptr)
+    ComputeBuffer* native = FieldOf(buffer);
+    if (!OwnedBuffers().Release(native))
         return;
     if (!CurrentThreadIsMainThread())
     {

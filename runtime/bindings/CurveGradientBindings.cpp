@@ -1,14 +1,20 @@
 // The internal calls of the managed AnimationCurve and Gradient: each managed
 // object owns one native value through the pointer field right after its
-// header, made by Init and freed by Cleanup; a missing value raises
+// header, made by Init and freed by Cleanup; a missing value, or an address
+// that is no live value of the kind (a field a script wrote), raises
 // NullReferenceException ("GetRef" for a curve). Curve keys stay sorted by time.
+#include "runtime/bindings/CurveGradientBindings.h"
+
+#include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 
 #include "runtime/animation/CurveKeyEditing.h"
 #include "runtime/core/curves/AnimationCurve.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Gradient.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
@@ -20,10 +26,37 @@
 
 namespace
 {
+// The values managed curves and gradients own (made by Init, not yet
+// cleaned up). Kept to the end of the process: finalizers may clean up late.
+OwnedRecordSet& OwnedRecords(const AnimationCurve*)
+{
+    static OwnedRecordSet* curves = new OwnedRecordSet();
+    return *curves;
+}
+OwnedRecordSet& OwnedRecords(const Gradient*)
+{
+    static OwnedRecordSet* gradients = new OwnedRecordSet();
+    return *gradients;
+}
+
 template<class T>
 T* NativeOf(MonoObject* self)
 {
-    return self != nullptr ? static_cast<T*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    void* address = self != nullptr ? ScriptFields::NativeValueOf(self) : nullptr;
+    return OwnedRecords(static_cast<const T*>(nullptr)).Contains(address) ? static_cast<T*>(address) : nullptr;
+}
+
+// Frees only a value the object's field names and the engine made: a forged
+// address, or one another object already freed, is left alone.
+template<class T>
+void CleanupValue(MonoObject* self, MemoryLabel label)
+{
+    if (self == nullptr)
+        return;
+    T* value = static_cast<T*>(ScriptFields::NativeValueOf(self));
+    ScriptFields::SetNativeValueOf(self, nullptr);
+    if (OwnedRecords(static_cast<const T*>(nullptr)).Release(value))
+        QORTA_DELETE(value, label);
 }
 
 MonoClass* EngineValueClass(MonoObject* self, const char* name)
@@ -63,16 +96,12 @@ void SetCurveKeys(AnimationCurve& curve, MonoArray* keys)
 void AnimationCurve_Init(MonoObject* self, MonoArray* keys)
 {
     AnimationCurve* curve = QORTA_NEW(AnimationCurve, kMemAnimation)(kMemAnimation);
-    ScriptFields::SetNativeValueOf(self, curve);
+    ScriptFields::SetNativeValueOf(self, OwnedRecords(curve).Adopt(curve));
     if (keys != nullptr)
         SetCurveKeys(*curve, keys);
 }
 
-void AnimationCurve_Cleanup(MonoObject* self)
-{
-    QORTA_DELETE(NativeOf<AnimationCurve>(self), kMemAnimation);
-    ScriptFields::SetNativeValueOf(self, nullptr);
-}
+void AnimationCurve_Cleanup(MonoObject* self) { CleanupValue<AnimationCurve>(self, kMemAnimation); }
 
 float AnimationCurve_Evaluate(MonoObject* self, float time)
 {
@@ -168,13 +197,13 @@ void AnimationCurve_set_postWrapMode(MonoObject* self, int mode)
 #undef CURVE_KEY_OR_RETURN
 #undef CURVE_SELF_OR_RETURN
 
-void Gradient_Init(MonoObject* self) { ScriptFields::SetNativeValueOf(self, QORTA_NEW(Gradient, kMemDefault)()); }
-
-void Gradient_Cleanup(MonoObject* self)
+void Gradient_Init(MonoObject* self)
 {
-    QORTA_DELETE(NativeOf<Gradient>(self), kMemDefault);
-    ScriptFields::SetNativeValueOf(self, nullptr);
+    Gradient* gradient = QORTA_NEW(Gradient, kMemDefault)();
+    ScriptFields::SetNativeValueOf(self, OwnedRecords(gradient).Adopt(gradient));
 }
+
+void Gradient_Cleanup(MonoObject* self) { CleanupValue<Gradient>(self, kMemDefault); }
 
 MonoArray* Gradient_get_colorKeys(MonoObject* self)
 {
@@ -371,3 +400,23 @@ const InternalCallRow kCurveGradientRows[] = {
 } // namespace
 
 InternalCallGroup CurveGradientBindingRows() { return MakeInternalCallGroup(kCurveGradientRows); }
+
+const AnimationCurve* LiveCurveRecord(MonoObject* curve) { return NativeOf<AnimationCurve>(curve); }
+
+void InstallScriptFieldRecordCheck()
+{
+    ScriptFieldRecordSlots& slots = Registered<ScriptFieldRecordSlots>();
+    if (slots.liveRecord != nullptr)
+        return;
+    slots.liveRecord = [](ScriptFields::FieldKind kind, MonoObject* object) -> void* {
+        void* address = ScriptFields::NativeValueOf(object);
+        switch (kind)
+        {
+        case ScriptFields::kKindCurve: return NativeOf<AnimationCurve>(object);
+        case ScriptFields::kKindGradient: return NativeOf<Gradient>(object);
+        case ScriptFields::kKindRectOffset: return const_cast<RectOffset*>(LiveRectOffsetRecord(address));
+        case ScriptFields::kKindGUIStyle: return LiveStyleRecord(address);
+        default: return nullptr;
+        }
+    };
+}

@@ -19,16 +19,6 @@
 
 namespace
 {
-GuiEventRecord* EventRecordOf(MonoObject* self)
-{
-    return self != nullptr ? static_cast<GuiEventRecord*>(ScriptFields::NativeValueOf(self)) : nullptr;
-}
-
-#define EVENT_OR_RAISE(record, ...)                                                                            \
-    GuiEventRecord* record = EventRecordOf(self);                                                              \
-    if (record == nullptr)                                                                                     \
-        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef") __VA_OPT__(, ) __VA_ARGS__);
-
 // The records the engine made for managed events (Init, InitCopy). An address
 // from managed code is taken only when it is one of them or the GUI state's
 // own event.
@@ -47,6 +37,19 @@ bool IsKnownRecord(const void* address)
         return true;
     return OwnedRecords().Contains(address);
 }
+
+// The pointer field is a plain field a script can overwrite: an address that
+// is no live record reads as a missing one.
+GuiEventRecord* EventRecordOf(MonoObject* self)
+{
+    void* address = self != nullptr ? ScriptFields::NativeValueOf(self) : nullptr;
+    return IsKnownRecord(address) ? static_cast<GuiEventRecord*>(address) : nullptr;
+}
+
+#define EVENT_OR_RAISE(record, ...)                                                                            \
+    GuiEventRecord* record = EventRecordOf(self);                                                              \
+    if (record == nullptr)                                                                                     \
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef") __VA_OPT__(, ) __VA_ARGS__);
 
 void Event_Init(MonoObject* self)
 {
@@ -251,6 +254,8 @@ void QueueTouchMouseEvent(const TouchMouseEvent& touch)
 
 void ClearGuiEventQueue() { GuiEventQueueInstance().Clear(); }
 } // namespace
+
+GuiEventRecord* LiveEventRecord(MonoObject* event) { return EventRecordOf(event); }
 
 InternalCallGroup EventBindingRows() { return MakeInternalCallGroup(kEventRows); }
 

@@ -4,6 +4,7 @@
 // Init and freed by Dispose_cpp, and a missing record raises "GetRef".
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -199,25 +200,38 @@ int Font_get_fontSize(MonoObject* self)
 
 // --- TextGenerator
 
+// The records managed generators own (made by Init, not yet disposed): the
+// pointer field is a plain field a script can overwrite, so an address is
+// taken only when it is one of them. Kept to the end of the process:
+// finalizers may dispose late.
+OwnedRecordSet& OwnedGenerators()
+{
+    static OwnedRecordSet* records = new OwnedRecordSet();
+    return *records;
+}
+
 TextGenerator* GeneratorRecordOf(MonoObject* self)
 {
-    return self != nullptr ? static_cast<TextGenerator*>(ScriptFields::NativeValueOf(self)) : nullptr;
+    void* address = self != nullptr ? ScriptFields::NativeValueOf(self) : nullptr;
+    return OwnedGenerators().Contains(address) ? static_cast<TextGenerator*>(address) : nullptr;
 }
 
 void TextGenerator_Init(MonoObject* self)
 {
-    ScriptFields::SetNativeValueOf(self, QORTA_NEW(TextGenerator, kMemDynamicArray)());
+    ScriptFields::SetNativeValueOf(self, OwnedGenerators().Adopt(QORTA_NEW(TextGenerator, kMemDynamicArray)()));
 }
 
 void TextGenerator_Dispose_cpp(MonoObject* self)
 {
     // The handle is cleared here too, so a second dispose (the finalizer's
-    // after an explicit one) finds nothing to free.
-    TextGenerator* record = GeneratorRecordOf(self);
-    if (record == nullptr)
+    // after an explicit one) finds nothing to free; an address that is no
+    // owned record (forged, or one another generator already freed) is left alone.
+    if (self == nullptr)
         return;
+    void* address = ScriptFields::NativeValueOf(self);
     ScriptFields::SetNativeValueOf(self, nullptr);
-    QORTA_DELETE(record, kMemDynamicArray);
+    if (OwnedGenerators().Release(address))
+        QORTA_DELETE(static_cast<TextGenerator*>(address), kMemDynamicArray);
 }
 
 MonoBoolean TextGenerator_Populate(MonoObject* self, MonoString* text, MonoObject* font, ColorRGBAf* color, int fontSize,

@@ -1,6 +1,7 @@
 // Internal calls of the managed GUI: the current GUI state's colours, flags,
 // depth, tooltips and named focus, and the windows. Every call works on the
 // active GUI state; outside a GUI pass that is what the last pass left.
+#include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIBindingSupport.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
@@ -11,7 +12,6 @@
 #include "runtime/gui/IMGUI/GUIState.h"
 #include "runtime/gui/IMGUI/GUIWindows.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 
 #include <mono/metadata/object.h>
 
@@ -109,7 +109,7 @@ int GUILayoutUtility_Internal_BeginReserve(MonoObject* event, void* styleAddress
     GUIState& state = GetActiveGUIState();
     if (state.nestingCount <= 0)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowArgumentException("You can only call GUI functions from inside OnGUI."), 0);
-    GuiEventRecord* record = event != nullptr ? static_cast<GuiEventRecord*>(ScriptFields::NativeValueOf(event)) : nullptr;
+    GuiEventRecord* record = LiveEventRecord(event);
     if (record == nullptr)
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"), 0);
     const int type = GuiEventRecord::GetType(state, *record);

@@ -13,6 +13,7 @@
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gui/GUIStyle.h"
+#include "runtime/gui/IMGUI/GUIWindows.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/ScriptingConversions.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -490,6 +491,9 @@ const RectOffset* LiveRectOffsetRecord(const void* address) { return LiveRecord<
 
 void InstallGUIStyleFieldSlots()
 {
+    GUIWindowStyleSlots& windows = Registered<GUIWindowStyleSlots>();
+    if (windows.liveStyleOf == nullptr)
+        windows.liveStyleOf = [](MonoObject* style) -> const GUIStyle* { return StyleRecordOf<GUIStyle>(style); };
     ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
     if (slots.create != nullptr)
         return;

@@ -3,7 +3,8 @@
 #pragma once
 
 // Fills the script fields' style slots, so GUIStyle fields are stored with
-// the style's own body; slots already filled stay as they are.
+// the style's own body, and the windows' style lookup, so a window is framed
+// only with a live style; slots already filled stay as they are.
 void InstallGUIStyleFieldSlots();
 
 struct GUIStyle;

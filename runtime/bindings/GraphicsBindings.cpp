@@ -8,6 +8,7 @@
 // a buffer of the screen (ID 0) always means the back buffer.
 #include "runtime/bindings/ComputeBufferHandle.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptPass.h"
 #include "runtime/bindings/ScriptRenderBuffer.h"
 #include "runtime/bindings/ScriptPropertyBlock.h"
@@ -34,12 +35,23 @@
 
 #include <vector>
 
+namespace
+{
+// The blocks managed MaterialPropertyBlocks own (made by InitBlock, not yet
+// destroyed): the pointer field is a plain field a script can overwrite, so
+// an address is taken only when it is one of them. Kept to the end of the
+// process: finalizers may destroy late.
+OwnedRecordSet& OwnedBlocks()
+{
+    static OwnedRecordSet* blocks = new OwnedRecordSet();
+    return *blocks;
+}
+} // namespace
+
 MaterialPropertyBlock* ScriptPropertyBlockOf(MonoObject* managed)
 {
-    if (managed == nullptr)
-        return nullptr;
-    ScriptPropertyBlock* native = static_cast<ScriptPropertyBlock*>(ScriptFields::NativeValueOf(managed));
-    return native != nullptr ? &native->block : nullptr;
+    void* address = managed != nullptr ? ScriptFields::NativeValueOf(managed) : nullptr;
+    return OwnedBlocks().Contains(address) ? &static_cast<ScriptPropertyBlock*>(address)->block : nullptr;
 }
 
 namespace
@@ -59,18 +71,21 @@ void MaterialPropertyBlock_InitBlock(MonoObject* self)
 {
     if (self == nullptr)
         return;
-    ScriptFields::SetNativeValueOf(self, new ScriptPropertyBlock());
+    ScriptFields::SetNativeValueOf(self, OwnedBlocks().Adopt(new ScriptPropertyBlock()));
 }
 
+// Frees only a block the engine made and has not freed: a forged address, or
+// one another managed block already destroyed, is left alone.
 void MaterialPropertyBlock_DestroyBlock(MonoObject* self)
 {
     if (self == nullptr)
         return;
-    ScriptPropertyBlock* native = static_cast<ScriptPropertyBlock*>(ScriptFields::NativeValueOf(self));
-    if (native == nullptr)
+    void* address = ScriptFields::NativeValueOf(self);
+    if (address == nullptr)
         return;
     ScriptFields::SetNativeValueOf(self, nullptr);
-    delete native;
+    if (OwnedBlocks().Release(address))
+        delete static_cast<ScriptPropertyBlock*>(address);
 }
 
 FastPropertyName Name(int id) { return FastPropertyName(id); }

@@ -21,6 +21,7 @@
 #include "runtime/mesh/MeshIntermediateRenderer.h"
 #include "runtime/render/Camera.h"
 #include "runtime/render/loops/ImageFilters.h"
+#include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/shaders/Material.h"
 
 #include <mono/metadata/object.h>
@@ -59,12 +60,16 @@ namespace
 void QueueMeshDraw(const Matrix4x4f& matrix, int layer, int subMeshIndex, int castShadows, int receiveShadows,
                    MonoObject* properties, MonoObject* material, MonoObject* mesh, MonoObject* camera)
 {
+    // A block whose pointer field holds no live block (freed or forged) draws nothing.
+    const MaterialPropertyBlock* block = ScriptPropertyBlockOf(properties);
+    if (properties != nullptr && block == nullptr)
+        SCRIPTINGAPI_RAISE_AND_RETURN(ThrowNullReferenceException("GetRef"));
     MeshIntermediateRenderer* renderer = ScheduleMeshDraw(
         matrix, ScriptingObjectTo<Mesh>(mesh, kClassMesh), PPtr<Qorta::Material>(ScriptingObjectToInstanceID(material)),
         layer, castShadows != 0, receiveShadows != 0, subMeshIndex, ScriptingObjectTo<Camera>(camera, kClassCamera));
     if (renderer == nullptr)
         return;
-    if (const MaterialPropertyBlock* block = ScriptPropertyBlockOf(properties))
+    if (block != nullptr)
         renderer->SetPropertyBlockCopy(block);
 }
 

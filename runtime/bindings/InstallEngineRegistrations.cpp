@@ -1,6 +1,7 @@
 // Routes the lower modules' registrations to the bindings and the player.
 #include "runtime/bindings/InstallEngineRegistrations.h"
 
+#include "runtime/bindings/CurveGradientBindings.h"
 #include "runtime/bindings/EventBindings.h"
 #include "runtime/bindings/GUIStyleBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
@@ -17,6 +18,7 @@ void InstallEngineRegistrations()
     InstallStaticEngineModules();
     InstallGuiEventQueueSlots();
     InstallGUIStyleFieldSlots();
+    InstallScriptFieldRecordCheck();
     InstallUserAuthorizationRequests();
     InstallKeyboardOnScreen();
     InstallHardwareStatsReport();

@@ -2,6 +2,7 @@
 #include "runtime/bindings/KeyboardBindingCalls.h"
 
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 
 #include "runtime/ios/KeyboardOnScreen.h"
 #include "runtime/scripting/ScriptingGlue.h"
@@ -13,7 +14,21 @@ KeyboardOnScreen*& RecordField(MonoObject* self)
     return *reinterpret_cast<KeyboardOnScreen**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
 }
 
-KeyboardOnScreen* Record(MonoObject* self) { return self != nullptr ? RecordField(self) : nullptr; }
+// The records managed keyboards own (made by an open, not yet destroyed): the
+// field is a plain field a script can overwrite, so an address is taken only
+// when it is one of them. Kept to the end of the process: finalizers may
+// destroy late.
+OwnedRecordSet& OwnedKeyboards()
+{
+    static OwnedRecordSet* keyboards = new OwnedRecordSet();
+    return *keyboards;
+}
+
+KeyboardOnScreen* Record(MonoObject* self)
+{
+    KeyboardOnScreen* record = self != nullptr ? RecordField(self) : nullptr;
+    return OwnedKeyboards().Contains(record) ? record : nullptr;
+}
 } // namespace
 
 void KeyboardOpen(MonoObject* self, MonoString* text, MonoString* placeholder, int keyboardType, bool autocorrection,
@@ -21,17 +36,19 @@ void KeyboardOpen(MonoObject* self, MonoString* text, MonoString* placeholder, i
 {
     if (self == nullptr)
         return;
-    RecordField(self) = new KeyboardOnScreen(ScriptStringToUTF8String(text), keyboardType, autocorrection, multiline,
-                                             secure, alert, ScriptStringToUTF8String(placeholder));
+    RecordField(self) = OwnedKeyboards().Adopt(new KeyboardOnScreen(ScriptStringToUTF8String(text), keyboardType, autocorrection,
+                                                                    multiline, secure, alert, ScriptStringToUTF8String(placeholder)));
 }
 
 void KeyboardDestroy(MonoObject* self)
 {
-    if (KeyboardOnScreen* record = Record(self))
-    {
-        RecordField(self) = nullptr;
-        delete record;
-    }
+    if (self == nullptr)
+        return;
+    KeyboardOnScreen* record = RecordField(self);
+    if (!OwnedKeyboards().Release(record))
+        return;
+    RecordField(self) = nullptr;
+    delete record;
 }
 
 MonoString* KeyboardGetText(MonoObject* self)

@@ -6,6 +6,7 @@
 // floats; booleans are normalised to 0 or 1.
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/math/Vector3f.h"
 #include "runtime/navigation/NavMeshAgent.h"
@@ -48,9 +49,21 @@ NavMeshPath*& PathRecordField(MonoObject* path)
 
 // The path's record, or a pending NullReferenceException for a null path
 // (or one whose record was already released).
+// The records managed paths own (made by the constructor, not yet destroyed):
+// the field is a plain field a script can overwrite, so an address is taken
+// only when it is one of them. Kept to the end of the process: finalizers may
+// destroy late.
+OwnedRecordSet& OwnedPaths()
+{
+    static OwnedRecordSet* paths = new OwnedRecordSet();
+    return *paths;
+}
+
 NavMeshPath* PathRecordOrRaise(MonoObject* path)
 {
     NavMeshPath* record = path != nullptr ? PathRecordField(path) : nullptr;
+    if (!OwnedPaths().Contains(record))
+        record = nullptr;
     if (record == nullptr)
         (void)ThrowEmptyNullReferenceException();
     return record;
@@ -341,14 +354,17 @@ void NavMesh_NoOperation() {}
 void Path_ctor(MonoObject* self)
 {
     if (self != nullptr)
-        PathRecordField(self) = new NavMeshPath();
+        PathRecordField(self) = OwnedPaths().Adopt(new NavMeshPath());
 }
 void Path_DestroyNavMeshPath(MonoObject* self)
 {
     if (self == nullptr)
         return;
-    delete PathRecordField(self);
+    NavMeshPath* record = PathRecordField(self);
     PathRecordField(self) = nullptr;
+    // Only a path's own record is freed: a forged or copied field frees nothing.
+    if (OwnedPaths().Release(record))
+        delete record;
 }
 MonoArray* Path_CalculateCornersInternal(MonoObject* self)
 {

@@ -5,6 +5,8 @@
 #include "platform/net/NetTypes.h"
 #include "runtime/bindings/BindingArrays.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/LentBitStreamPacker.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/network/BitstreamPacker.h"
@@ -22,9 +24,11 @@
 
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <vector>
 
 namespace
@@ -413,11 +417,13 @@ void Network_set_proxyPassword(MonoString* password)
 
 // --- BitStream: the holder's first field is the packer of one callback.
 
+// A packer is taken only while it is lent (LentBitStreamPacker).
 BitstreamPacker* PackerOf(MonoObject* self)
 {
     if (self == nullptr)
         return nullptr;
-    return *reinterpret_cast<BitstreamPacker**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
+    BitstreamPacker* packer = *reinterpret_cast<BitstreamPacker**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
+    return LentBitStreamPacker::IsLent(packer) ? packer : nullptr;
 }
 #define QORTA_BITSTREAM_PACKER(self, ...)                                                                          \
     BitstreamPacker* packer = PackerOf(self);                                                                      \
@@ -579,14 +585,29 @@ void MasterServer_set_dedicatedServer(bool on)
 
 // --- Ping: the holder's first field is the native record.
 
-Ping*& PingOf(MonoObject* self)
+// The records managed pings hold (made by the constructor, not yet let go):
+// the field is a plain field a script can overwrite, so an address is taken
+// only when it is one of them. Kept to the end of the process: finalizers may
+// let go late.
+OwnedRecordSet& OwnedPings()
+{
+    static OwnedRecordSet* pings = new OwnedRecordSet();
+    return *pings;
+}
+
+Ping*& PingField(MonoObject* self)
 {
     return *reinterpret_cast<Ping**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
+}
+Ping* PingOf(MonoObject* self)
+{
+    Ping* ping = self != nullptr ? PingField(self) : nullptr;
+    return OwnedPings().Contains(ping) ? ping : nullptr;
 }
 void Ping_ctor(MonoObject* self, MonoString* address)
 {
     Ping* ping = new Ping(ToText(address));
-    PingOf(self) = ping;
+    PingField(self) = OwnedPings().Adopt(ping);
     if (Manager() != nullptr)
         Manager()->StartPing(ping);
 }
@@ -594,7 +615,11 @@ void Ping_ctor(MonoObject* self, MonoString* address)
 // script object and the worker lets go last.
 void Ping_DestroyPing(MonoObject* self)
 {
-    Ping::DestroyPing(PingOf(self));
+    if (self == nullptr)
+        return;
+    Ping*& ping = PingField(self);
+    if (OwnedPings().Release(ping))
+        Ping::DestroyPing(ping);
 }
 bool Ping_get_isDone(MonoObject* self)
 {
@@ -647,6 +672,7 @@ bool SerializeScriptStateThroughBitStream(Object& script, BitstreamPacker& packe
     BitstreamPacker** handle =
         reinterpret_cast<BitstreamPacker**>(reinterpret_cast<char*>(stream) + sizeof(MonoObject));
     *handle = &packer;
+    LentBitStreamPacker lent(packer);
     struct
     {
         double timestamp;
@@ -785,4 +811,30 @@ InternalCallGroup NetworkBindingRows()
 {
     SetNetworkScriptStateSerializer(SerializeScriptStateThroughBitStream);
     return MakeInternalCallGroup(kNetworkRows);
+}
+
+namespace
+{
+// The lent packers, innermost last.
+std::vector<const BitstreamPacker*>& LentPackers()
+{
+    static std::vector<const BitstreamPacker*> packers;
+    return packers;
+}
+} // namespace
+
+LentBitStreamPacker::LentBitStreamPacker(const BitstreamPacker& packer) : m_Packer(&packer) { LentPackers().push_back(m_Packer); }
+
+LentBitStreamPacker::~LentBitStreamPacker()
+{
+    std::vector<const BitstreamPacker*>& packers = LentPackers();
+    auto found = std::find(packers.rbegin(), packers.rend(), m_Packer);
+    if (found != packers.rend())
+        packers.erase(std::next(found).base());
+}
+
+bool LentBitStreamPacker::IsLent(const BitstreamPacker* packer)
+{
+    const std::vector<const BitstreamPacker*>& packers = LentPackers();
+    return packer != nullptr && std::find(packers.begin(), packers.end(), packer) != packers.end();
 }

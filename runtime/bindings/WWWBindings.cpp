@@ -5,6 +5,7 @@
 
 #include "runtime/bindings/AsyncOperationBindings.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/bindings/ScriptingObjectLookup.h"
 #include "runtime/core/log/Log.h"
@@ -72,9 +73,25 @@ WWW*& DownloadField(MonoObject* self)
     return *reinterpret_cast<WWW**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
 }
 
-WWW* DownloadOrRaise(MonoObject* self)
+// The downloads managed WWWs hold a reference of (made by their init, let go
+// by their dispose): the field is a plain field a script can overwrite, so an
+// address is taken only when it is one of them. Kept to the end of the
+// process: finalizers may dispose late.
+OwnedRecordSet& HeldDownloads()
+{
+    static OwnedRecordSet* held = new OwnedRecordSet();
+    return *held;
+}
+
+WWW* HeldDownloadOf(MonoObject* self)
 {
     WWW* download = self != nullptr ? DownloadField(self) : nullptr;
+    return HeldDownloads().Contains(download) ? download : nullptr;
+}
+
+WWW* DownloadOrRaise(MonoObject* self)
+{
+    WWW* download = HeldDownloadOf(self);
     if (download == nullptr)
         (void)ThrowNullReferenceException("%s", kDisposedMessage);
     return download;
@@ -104,7 +121,8 @@ MonoString* NewStringOrNull(const char* text) { return text != nullptr ? ScriptS
 void WWW_CUSTOM_DestroyWWW(MonoObject* self, MonoBoolean cancel)
 {
     WWW* download = self != nullptr ? __atomic_exchange_n(&DownloadField(self), nullptr, __ATOMIC_ACQ_REL) : nullptr;
-    if (download == nullptr)
+    // A forged or copied field drops no reference that is not its own.
+    if (download == nullptr || !HeldDownloads().Release(download))
         return;
     if (cancel)
         download->Cancel();
@@ -130,14 +148,14 @@ void WWW_CUSTOM_InitWWW(MonoObject* self, MonoString* url, MonoArray* postData, 
         post = postLength > 0 ? ScriptArrayElementAddress(postData, 0, 1) : "";
     }
     EngineString urlText = ScriptStringToUTF8String(url);
-    DownloadField(self) = NewDownload(urlText.c_str(), post, postLength, headers);
+    DownloadField(self) = HeldDownloads().Adopt(NewDownload(urlText.c_str(), post, postLength, headers));
 }
 
 // The download served through the bundle cache: only its bundle is ever read.
 void WWW_CUSTOM_ctor(MonoObject* self, MonoString* url, int version, uint32_t crc)
 {
     EngineString urlText = ScriptStringToUTF8String(url);
-    DownloadField(self) = new WWWCached(urlText.c_str(), version, crc);
+    DownloadField(self) = HeldDownloads().Adopt(static_cast<WWW*>(new WWWCached(urlText.c_str(), version, crc)));
 }
 
 MonoBoolean WWW_CUSTOM_enforceWebSecurityRestrictions() { return 0; }
@@ -359,7 +377,7 @@ bool IsWWWRequest(MonoObject* yielded, void** request)
     MonoClass* klass = manager != nullptr ? manager->GetBuiltins().Class(kBuiltinWWW) : nullptr;
     if (yielded == nullptr || klass == nullptr || mono_object_get_class(yielded) != klass)
         return false;
-    *request = DownloadField(yielded);
+    *request = HeldDownloadOf(yielded);
     return true;
 }
 

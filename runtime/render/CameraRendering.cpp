@@ -21,18 +21,22 @@
 #include "runtime/render/LensFlare.h"
 #include "runtime/render/RenderRegistrations.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/render/RendererScene.h"
+#include "runtime/render/SceneCulling.h"
 #include "runtime/render/ViewportHelpers.h"
 #include "runtime/render/loops/RenderLoop.h"
 #include "runtime/render/loops/ReplacementRenderLoop.h"
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
+#include "runtime/scene/object/MessageIdentifier.h"
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/settings/QualitySettings.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/Shader.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -51,6 +55,73 @@ const int kClassGUILayer = 92;
 bool CameraIsStillThere(int instanceID, const Camera* camera)
 {
     return Object::InstanceIDToObjectNoLock(instanceID) == static_cast<const Object*>(camera);
+}
+
+// A camera message sent while its culled nodes are still to be drawn runs
+// with the scene's changes deferred, as the will-render step does: a renderer
+// a script destroys keeps its scene entry (its removal waits, flagged) until
+// the camera is done, so no entry moves under the cull's index lists.
+void SendRenderMessage(Camera& camera, const MessageIdentifier& message)
+{
+    RendererScene* scene = RendererSceneInstance();
+    if (scene != nullptr)
+        scene->SetDeferChanges(true);
+    MessageData data;
+    camera.SendMessageToGameObject(message, data);
+    if (scene != nullptr)
+        scene->SetDeferChanges(false);
+}
+
+// Drops from the cull's visible lists and nodes the scene renderers whose
+// removal waits (destroyed by a script since culling), keeping each kept
+// node's light run. Nothing to do (and nothing allocated) unless a removal
+// waits, which only a script's destroy since culling leaves.
+void DropRemovedRenderers(CameraCullOutput& output)
+{
+    RendererScene* scene = RendererSceneInstance();
+    if (scene == nullptr || scene->DeferredRemovalList().empty())
+        return;
+    size_t node = 0, keptNodes = 0;
+    const bool lights = output.lightOffsets.size() == output.nodes.size() + 1;
+    std::vector<int> keptLights;
+    if (lights)
+        keptLights.reserve(output.lightIndices.size());
+    bool dropped = false;
+    for (int l = 0; l < kSceneCullListCount; ++l)
+    {
+        IndexList& list = output.visible[l];
+        const SceneEntryList& entries = output.setup.lists[l];
+        int kept = 0;
+        for (int i = 0; i < list.size && node < output.nodes.size(); ++i, ++node)
+        {
+            const SceneNode& entry = entries.nodes[list.indices[i]];
+            if (entry.renderer == nullptr || entry.pendingRemoval)
+            {
+                dropped = true;
+                continue;
+            }
+            list.indices[kept++] = list.indices[i];
+            if (lights)
+            {
+                const int begin = output.lightOffsets[node], end = output.lightOffsets[node + 1];
+                output.lightOffsets[keptNodes] = int(keptLights.size());
+                keptLights.insert(keptLights.end(), output.lightIndices.begin() + begin, output.lightIndices.begin() + end);
+            }
+            output.nodes[keptNodes++] = output.nodes[node];
+        }
+        list.size = kept;
+    }
+    if (!dropped)
+        return;
+    output.nodes.resize(keptNodes);
+    if (lights)
+    {
+        output.lightOffsets.resize(keptNodes + 1);
+        output.lightOffsets[keptNodes] = int(keptLights.size());
+        output.lightIndices.swap(keptLights);
+    }
+    if (output.occlusionVisibility.staticIndices == output.visible[0].indices)
+        output.occlusionVisibility.staticCount = output.visible[0].size;
 }
 
 const QualitySetting* CurrentQuality()
@@ -355,10 +426,10 @@ void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int ren
     const bool messages = (renderFlags & kRenderFlagExplicitShaderReplace) == 0;
     if (messages)
     {
-        MessageData data;
-        SendMessageToGameObject(kPreRender, data);
+        SendRenderMessage(*this, kPreRender);
         if (!CameraIsStillThere(instanceID, this))
             return;
+        DropRemovedRenderers(output);
     }
     if (callback != nullptr)
         callback(*this, output);
@@ -374,10 +445,7 @@ void Camera::DoRender(CameraCullOutput& output, RenderCallback callback, int ren
             RenderSkybox();
     }
     if (messages && CameraIsStillThere(instanceID, this))
-    {
-        MessageData data;
-        SendMessageToGameObject(kPostRender, data);
-    }
+        SendRenderMessage(*this, kPostRender);
     if (HasCurrentGfxDevice())
         CurrentGfxDevice().AssignNormalizationAndWinding(0, false);
     FallbackShadersWithMissingPrograms();
@@ -399,7 +467,15 @@ void Camera::RenderFlaresAndRenderObjects()
             Registered<CameraSlots>().RenderFlares(*this);
     }
     if (CameraRenderDriver* driver = CameraRenderDriverInstanceUnchecked())
+    {
+        // Deferred like the camera's own messages.
+        RendererScene* scene = RendererSceneInstance();
+        if (scene != nullptr)
+            scene->SetDeferChanges(true);
         driver->InvokeOnRenderObject();
+        if (scene != nullptr)
+            scene->SetDeferChanges(false);
+    }
 }
 
 void Camera::RenderGUILayer()

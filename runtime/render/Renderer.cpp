@@ -156,6 +156,13 @@ void Renderer::RefreshSceneRegistration()
         if (scene == nullptr)
             return;
         m_SceneHandle = scene->AddRenderer(*this);
+        // Refused while the scene defers its changes (a camera's script
+        // callbacks, a nested render): the renderer waits for the next pass.
+        if (m_SceneHandle == -1 && scene->IsDeferringChanges())
+        {
+            SetInUpdateList(true);
+            return;
+        }
     }
     UpdateSceneEntry();
 }

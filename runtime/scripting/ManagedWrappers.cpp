@@ -46,12 +46,43 @@ void DisableBehaviour(Object* object)
         static_cast<Behaviour*>(object)->ChangeEnabled(false);
 }
 
-void DisableBehavioursOf(Qorta::GameObject& gameObject)
+Qorta::GameObject* LiveGameObject(int instanceID)
 {
-    // Disabling can run script code that changes the list: walk by index.
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Object::IsDerivedFromClassID(gameObject.ComponentClassIDAtIndex(i), kClassBehaviour))
-            DisableBehaviour(gameObject.ComponentAtIndex(i));
+    return Qorta::AsGameObject(Object::InstanceIDToObjectNoLock(instanceID));
+}
+
+// Each OnDisable may change the component list or destroy anything (its own
+// object, the parent being destroyed): the object is found again by its ID
+// after every call, and the walk goes by index.
+void DisableBehavioursOf(int gameObjectID)
+{
+    for (int i = 0;; ++i)
+    {
+        Qorta::GameObject* gameObject = LiveGameObject(gameObjectID);
+        if (gameObject == nullptr || i >= gameObject->GetComponentCount())
+            return;
+        if (Object::IsDerivedFromClassID(gameObject->ComponentClassIDAtIndex(i), kClassBehaviour))
+            DisableBehaviour(gameObject->ComponentAtIndex(i));
+    }
+}
+
+// The object's behaviours, then one level down only: the children's own
+// children go with the hierarchy when the destruction runs. The object, its
+// transform and each child are found again after every OnDisable.
+void DisableBehavioursAndChildren(int gameObjectID)
+{
+    DisableBehavioursOf(gameObjectID);
+    for (int i = 0;; ++i)
+    {
+        Qorta::GameObject* gameObject = LiveGameObject(gameObjectID);
+        Transform* transform = gameObject != nullptr ? gameObject->FindTransformComponent() : nullptr;
+        if (transform == nullptr || i >= transform->GetChildrenCount())
+            return;
+        Transform* child = transform->ChildAt(i);
+        Qorta::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject != nullptr)
+            DisableBehavioursOf(childObject->GetInstanceID());
+    }
 }
 
 // The first instance field of the class (the lowest offset in its whole
@@ -247,17 +278,8 @@ void ScheduleObjectDestroy(int instanceID, float delay)
     delay = ScriptDelayOrNextPass(delay);
     if (!(delay > 0.0f))
     {
-        if (Qorta::GameObject* gameObject = Qorta::AsGameObject(object))
-        {
-            DisableBehavioursOf(*gameObject);
-            // One level down only: the children's own children go with the
-            // hierarchy when the destruction runs.
-            if (Transform* transform = gameObject->FindTransformComponent())
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                    if (Transform* child = transform->ChildAt(i))
-                        if (Qorta::GameObject* childObject = child->GetGameObjectPtr())
-                            DisableBehavioursOf(*childObject);
-        }
+        if (Qorta::AsGameObject(object) != nullptr)
+            DisableBehavioursAndChildren(instanceID);
         else
             DisableBehaviour(object);
         // Script code run by OnDisable may have destroyed it already.

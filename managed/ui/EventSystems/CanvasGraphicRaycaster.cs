@@ -120,6 +120,9 @@ namespace QortaEngine.EventSystems
 
             m_HitGraphics.Clear();
             CollectCanvasHits(canvas, eventCamera, point, m_HitGraphics);
+            // A raycast filter may have destroyed the canvas (and this raycaster with it).
+            if (canvas == null || this == null)
+                return;
             Vector3 viewForward = eventCamera != null ? eventCamera.transform.rotation * Vector3.axisZ : Vector3.axisZ;
             int sortingLayer = canvas.sortingLayerID, sortingOrder = canvas.sortingOrder;
             for (int i = 0; i < m_HitGraphics.Count; ++i)
@@ -152,6 +155,7 @@ namespace QortaEngine.EventSystems
         }
 
         static int CompareDepth(Graphic a, Graphic b) { return b.GetDepth().CompareTo(a.GetDepth()); }
+        static readonly Predicate<Graphic> IsGone = graphic => graphic == null;
 
         // The canvas's drawn graphics under the point that accept the hit,
         // the one drawn last (on top) first.
@@ -162,6 +166,8 @@ namespace QortaEngine.EventSystems
             for (int i = 0; i < graphics.Count; ++i)
             {
                 Graphic graphic = graphics[i];
+                if (graphic == null)
+                    continue;
                 // Both tests only read; the rectangle goes first, since it
                 // turns most graphics away without asking for their depth.
                 if (!RectTransformUtility.RectangleContainsScreenPoint(graphic.GetRectTransform(), pointerPosition, eventCamera))
@@ -172,6 +178,8 @@ namespace QortaEngine.EventSystems
                     continue;
                 s_SortScratch.Add(graphic);
             }
+            // A raycast filter may have destroyed graphics accepted before it.
+            s_SortScratch.RemoveAll(IsGone);
             if (s_DepthComparison == null)
                 s_DepthComparison = CompareDepth;
             s_SortScratch.Sort(s_DepthComparison);

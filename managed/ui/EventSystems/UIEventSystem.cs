@@ -63,7 +63,9 @@ namespace QortaEngine.EventSystems
                 return;
             }
             m_SelectionInProgress = true;
-            if (target == m_Selection)
+            // By reference: a destroyed selection compares equal to null, and
+            // letting go of it must still clear it.
+            if (ReferenceEquals(target, m_Selection))
             {
                 m_SelectionInProgress = false;
                 return;

@@ -210,7 +210,8 @@ namespace QortaEngine.UI
             for (int i = 0; i < items.Count; ++i)
             {
                 ICanvasElement element = items[i];
-                if (!IsUsable(element))
+                // An earlier rebuild may have destroyed it (or its object).
+                if (!IsUsable(element) || element.IsElementDestroyed())
                     continue;
                 try
                 {
@@ -218,8 +219,25 @@ namespace QortaEngine.UI
                 }
                 catch (Exception e)
                 {
-                    Debug.LogExceptionWithContext(e, element.transform);
+                    Debug.LogExceptionWithContext(e, LogContextOf(element));
                 }
+            }
+        }
+
+        // The element's transform for the log, or none when the rebuild
+        // destroyed the element or its object: asking would raise a new
+        // exception in the catch, in place of the rebuild's, and end the run.
+        static Object LogContextOf(ICanvasElement element)
+        {
+            if (!IsUsable(element))
+                return null;
+            try
+            {
+                return element.IsElementDestroyed() ? null : element.transform;
+            }
+            catch (Exception)
+            {
+                return null;
             }
         }
     }

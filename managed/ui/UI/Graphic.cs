@@ -291,13 +291,14 @@ namespace QortaEngine.UI
             List<Component> components = SharedListPool<Component>.Take();
             bool stopGroupTests = false;
             bool accepted = true;
-            for (Transform t = transform; t != null && accepted; t = t.parent)
+            for (Transform t = transform; t != null; t = t.parent)
             {
                 t.GetComponentsIntoList(typeof(Component), components);
-                for (int i = 0; i < components.Count; ++i)
+                for (int i = 0; i < components.Count && accepted; ++i)
                 {
                     IScreenPointRaycastFilter filter = components[i] as IScreenPointRaycastFilter;
-                    if (filter == null)
+                    // An earlier filter may have destroyed this one.
+                    if (filter == null || components[i] == null)
                         continue;
                     CanvasGroup group = components[i] as CanvasGroup;
                     if (group != null)
@@ -307,12 +308,14 @@ namespace QortaEngine.UI
                         if (group.ignoreParentGroups)
                             stopGroupTests = true;
                     }
-                    if (!filter.AcceptsRaycastAt(screenPoint, eventCamera))
-                    {
+                    accepted = filter.AcceptsRaycastAt(screenPoint, eventCamera);
+                    // A filter that destroyed this graphic, or the object it
+                    // sits on (the canvas), leaves nothing to hit or walk.
+                    if (this == null || t == null)
                         accepted = false;
-                        break;
-                    }
                 }
+                if (!accepted)
+                    break;
             }
             SharedListPool<Component>.Give(components);
             return accepted;

@@ -400,9 +400,14 @@ namespace QortaEngine.UI
             }
             if (m_ViewBox != m_LastViewBox || m_ContentBox != m_LastContentBox || m_Scrolled.anchoredPosition != m_LastContentPos)
             {
+                Vector2 fraction = scrollFraction;
                 SyncScrollbars(offset);
-                m_OnScrolled.Invoke(scrollFraction);
-                RememberFrame();
+                // A bar's listener may have destroyed this view or its content:
+                // the move is still told, where the view had it.
+                bool usable = this != null && m_Scrolled != null;
+                m_OnScrolled.Invoke(usable ? scrollFraction : fraction);
+                if (this != null)
+                    RememberFrame();
             }
         }
 
@@ -434,6 +439,9 @@ namespace QortaEngine.UI
                 m_XScrollbar.handleSize = m_ContentBox.size.x <= 0f ? 1f
                     : Mathf.ClampZeroOne((m_ViewBox.size.x - Mathf.Abs(offset.x)) / m_ContentBox.size.x);
                 m_XScrollbar.level = xFraction;
+                // The bar's listener may have destroyed this view.
+                if (this == null)
+                    return;
             }
             if (m_YScrollbar != null)
             {

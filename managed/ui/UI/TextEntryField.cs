@@ -337,7 +337,17 @@ namespace QortaEngine.UI
 
         public override void HandleDeselect(BaseEventData eventData)
         {
+            GameObject own = gameObject;
             DeactivateEditing();
+            // A submit listener may have destroyed this field: the event
+            // system lets go of it, unless it is moving its selection already.
+            if (this == null)
+            {
+                UIEventSystem system = UIEventSystem.activeSystem;
+                if (system != null && !system.selectionInProgress && ReferenceEquals(system.selection, own))
+                    system.SetSelection(null);
+                return;
+            }
             base.HandleDeselect(eventData);
         }
 

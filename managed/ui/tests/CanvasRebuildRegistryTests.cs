@@ -44,6 +44,21 @@ namespace QortaEngine.UI.Tests
         public bool IsElementDestroyed() { return this == null; }
     }
 
+    // An element whose rebuild destroys its own object or its parent, then throws.
+    public class DestroyingElement : MonoBehaviour, ICanvasElement
+    {
+        public bool destroyParent;
+        public void RebuildForStage(RebuildStage stage)
+        {
+            EventLog.lines.Add(name + " " + (int)stage);
+            if (stage != RebuildStage.LayoutStage)
+                return;
+            Object.DestroyImmediateDefault(destroyParent ? transform.parent.gameObject : gameObject);
+            throw new InvalidOperationException("rebuild fault after the destroy");
+        }
+        public bool IsElementDestroyed() { return this == null; }
+    }
+
     [TestFixture]
     public class CanvasRebuildRegistryTests
     {
@@ -162,6 +177,46 @@ namespace QortaEngine.UI.Tests
                 EventLog.lines.Clear();
                 Canvas.RefreshCanvasesNow();
                 Assert.AreEqual("", EventLog.Joined(), c.name + ": both queues are empty after the run");
+            }
+        }
+
+        // The rebuild's own exception is logged (not one raised by the log's
+        // context), and the run's later stages and elements still run.
+        [Test]
+        public void AnElementThatDestroysItselfOrItsParentAndThrowsIsLoggedAndTheRunGoesOn()
+        {
+            foreach (string kind in new[] { "own object", "parent", "plain element's object" })
+            {
+                EventLog.lines.Clear();
+                GameObject parent = scene.Make("Parent");
+                GameObject holder = scene.Make("Element", parent);
+                ICanvasElement element;
+                if (kind == "plain element's object")
+                {
+                    GameObject doomed = holder;
+                    LoggedElement plain = new LoggedElement(holder) { reenterAt = RebuildStage.LayoutStage, throwAt = RebuildStage.LayoutStage };
+                    plain.reenter = () => Object.DestroyImmediateDefault(doomed);
+                    element = plain;
+                }
+                else
+                {
+                    DestroyingElement component = holder.AddComponent<DestroyingElement>();
+                    component.destroyParent = kind == "parent";
+                    element = component;
+                }
+                LoggedElement other = new LoggedElement(scene.Make("Other"));
+                CanvasRebuildRegistry.QueueLayoutRebuild(element);
+                CanvasRebuildRegistry.QueueLayoutRebuild(other);
+                CanvasRebuildRegistry.QueueGraphicRebuild(other);
+                NativeCalls.StartLogCapture();
+                Canvas.RefreshCanvasesNow();
+                string log = NativeCalls.StopLogCapture();
+                StringAssert.Contains("rebuild fault", log, kind);
+                StringAssert.DoesNotContain("NullReferenceException", log, kind);
+                Assert.AreEqual("Other 0, Element 0, Other 1, Element 1, Other 2, Other 3, Other 4", EventLog.Joined(), kind);
+                Assert.IsFalse(CanvasRebuildRegistry.IsRebuildingLayout(), kind);
+                if (parent != null)
+                    Object.DestroyImmediateDefault(parent);
             }
         }
 

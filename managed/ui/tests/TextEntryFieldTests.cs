@@ -757,6 +757,28 @@ namespace QortaEngine.UI.Tests
             field = first;
         }
 
+        // The keyboard's done submits, and the listener closes the form the
+        // field is on: the event system lets go of the field.
+        [Test]
+        public void ASubmitListenerThatDestroysItsFieldLeavesNothingSelected()
+        {
+            TextEntryField doomed = field;
+            scene.system.SetSelection(doomed.gameObject);
+            TestEngine.Frames(1);
+            Assert.IsTrue(doomed.isEditing);
+            doomed.onSubmit.AddListener(s => Object.DestroyImmediateDefault(doomed.gameObject));
+            SensorTestCalls.TypeOnKeyboard("sent");
+            TestEngine.Frames(1);
+            SensorTestCalls.FinishKeyboard();
+            NativeCalls.StartLogCapture();
+            TestEngine.Frames(1);
+            string log = NativeCalls.StopLogCapture();
+            Assert.IsTrue(doomed == null, "the listener destroyed the field");
+            CollectionAssert.AreEqual(new[] { "sent" }, submits);
+            StringAssert.DoesNotContain("Exception", log);
+            Assert.IsTrue(ReferenceEquals(scene.system.selection, null), "the dead field is no longer selected");
+        }
+
         // A form's other fields keep their own text while one of them edits on the keyboard.
         [Test]
         public void OnlyTheEditingFieldReadsAndWritesTheKeyboard()

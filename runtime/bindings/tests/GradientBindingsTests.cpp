@@ -16,17 +16,21 @@
 namespace
 {
 typedef ColorRGBAf (*EvaluateCall)(MonoObject* self, float time);
+typedef void (*SelfCall)(MonoObject* self);
 
-EvaluateCall GradientEvaluate()
+const void* GradientRow(const char* name)
 {
     const InternalCallGroup group = CurveGradientBindingRows();
     for (int i = 0; i < group.count; ++i)
     {
-        if (std::strcmp(group.rows[i].name, "QortaEngine.Gradient::Evaluate") == 0)
-            return reinterpret_cast<EvaluateCall>(const_cast<void*>(group.rows[i].function));
+        if (std::strcmp(group.rows[i].name, name) == 0)
+            return group.rows[i].function;
     }
     return nullptr;
 }
+
+EvaluateCall GradientEvaluate() { return reinterpret_cast<EvaluateCall>(const_cast<void*>(GradientRow("QortaEngine.Gradient::Evaluate"))); }
+SelfCall GradientRowOfSelf(const char* name) { return reinterpret_cast<SelfCall>(const_cast<void*>(GradientRow(name))); }
 
 void PutTime(std::string& bytes, int slot, uint16_t time)
 {
@@ -38,7 +42,11 @@ void PutTime(std::string& bytes, int slot, uint16_t time)
 TEST(GradientBindings, StoredTimesOutOfOrderStillGiveColours)
 {
     const EvaluateCall evaluate = GradientEvaluate();
+    const SelfCall init = GradientRowOfSelf("QortaEngine.Gradient::Init");
+    const SelfCall cleanup = GradientRowOfSelf("QortaEngine.Gradient::Cleanup");
     ASSERT_NE(evaluate, nullptr);
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(cleanup, nullptr);
     const GradientColorKey keys[] = { { ColorRGBAf(0, 0, 0, 1), 0.0f }, { ColorRGBAf(1, 1, 1, 1), 0.5f },
                                       { ColorRGBAf(0, 0, 0, 1), 1.0f } };
     Gradient source;
@@ -54,10 +62,10 @@ TEST(GradientBindings, StoredTimesOutOfOrderStillGiveColours)
         std::string bytes = stored;
         for (int i = 0; i < 3; ++i)
             PutTime(bytes, i, c.times[i]);
-        Gradient gradient;
-        ReadWithBody(gradient, bytes);
+        // The rows take only a gradient their Init made: the bytes are read into one.
         alignas(16) unsigned char object[ScriptFields::kObjectHeaderSize + sizeof(void*)] = {};
-        ScriptFields::SetNativeValueOf(reinterpret_cast<MonoObject*>(object), &gradient);
+        init(reinterpret_cast<MonoObject*>(object));
+        ReadWithBody(*static_cast<Gradient*>(ScriptFields::NativeValueOf(reinterpret_cast<MonoObject*>(object))), bytes);
         for (float t : kTimes)
         {
             const ColorRGBAf colour = evaluate(reinterpret_cast<MonoObject*>(object), t);
@@ -69,5 +77,6 @@ TEST(GradientBindings, StoredTimesOutOfOrderStillGiveColours)
                 EXPECT_LE(channel, 1.0f);
             }
         }
+        cleanup(reinterpret_cast<MonoObject*>(object));
     }
 }

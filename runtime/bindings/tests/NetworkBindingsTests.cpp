@@ -3,6 +3,7 @@
 // scripts refused on a thread the runtime does not know.
 #include "platform/net/BitStream.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/LentBitStreamPacker.h"
 #include "runtime/bindings/tests/BindingsTestSupport.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/network/BitstreamPacker.h"
@@ -15,6 +16,7 @@
 #include <mono/metadata/object.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -75,8 +77,12 @@ protected:
             count += line.find(part) != std::string::npos ? 1 : 0;
         return count;
     }
+    // The rows take only a packer lent as the serialize call lends it: each
+    // stays lent to the end of the test.
+    std::vector<std::unique_ptr<LentBitStreamPacker>> lends;
     MonoObject* StreamOver(BitstreamPacker& packer)
     {
+        lends.push_back(std::make_unique<LentBitStreamPacker>(packer));
         MonoObject* stream = mono_object_new(mono_domain_get(), EngineClass("BitStream"));
         *reinterpret_cast<BitstreamPacker**>(reinterpret_cast<char*>(stream) + sizeof(MonoObject)) = &packer;
         return stream;

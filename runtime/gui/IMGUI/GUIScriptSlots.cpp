@@ -1,11 +1,12 @@
 // A behaviour's control-ID state is made at its first event scope and freed
-// with the behaviour, whose instance ID waits for the managed layout to drop
-// its cache.
+// with the behaviour (at the end of the event when that runs one), whose
+// instance ID waits for the managed layout to drop its cache.
 #include "runtime/gui/IMGUI/GUIScriptSlots.h"
 
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/utility/Registration.h"
 #include "runtime/gui/IMGUI/GUIDispatcher.h"
+#include "runtime/gui/IMGUI/GUIState.h"
 #include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <mutex>
@@ -53,7 +54,7 @@ void FreeControlState(void* controlState)
 {
     GUIControlIDState* state = static_cast<GUIControlIDState*>(controlState);
     const int owner = state != nullptr ? state->ownerInstanceID : 0;
-    QORTA_DELETE(state, kMemDefault);
+    GUIState::ReleaseOwner(state);
     if (owner == 0)
         return;
     std::lock_guard<std::mutex> lock(g_DestroyedOwnersMutex);

@@ -3,6 +3,7 @@
 #include "runtime/gui/IMGUI/GUIState.h"
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/threads/ThreadID.h"
 #include "runtime/gui/IMGUI/GUIManagedCalls.h"
 #include "runtime/gui/IMGUI/GUIWindows.h"
 
@@ -11,6 +12,14 @@ namespace
 GUIState* g_ActiveGUIState = nullptr;
 
 bool IsFocusable(int focusType) { return focusType == kGUIFocusKeyboard || focusType > kGUIFocusPassive; }
+
+void FreeOwners(std::vector<GUIControlIDState*>& owners)
+{
+    std::vector<GUIControlIDState*> freed;
+    freed.swap(owners);
+    for (GUIControlIDState* owner : freed)
+        QORTA_DELETE(owner, kMemDefault);
+}
 } // namespace
 
 GUIHotControlState& GUIHotControlStateInstance()
@@ -65,6 +74,8 @@ void CreateActiveGUIState()
 
 void DestroyActiveGUIState()
 {
+    if (g_ActiveGUIState != nullptr)
+        FreeOwners(g_ActiveGUIState->ownersToFree);
     QORTA_DELETE(g_ActiveGUIState, kMemDefault);
     g_ActiveGUIState = nullptr;
 }
@@ -94,7 +105,22 @@ void GUIState::EndOwner(GUIState& state)
     state.mouseTooltip.clear();
     state.keyboardTooltip.clear();
     state.currentOwner = nullptr;
-    --state.nestingCount;
+    if (--state.nestingCount <= 0)
+        FreeOwners(state.ownersToFree);
+}
+
+void GUIState::ReleaseOwner(GUIControlIDState* owner)
+{
+    if (owner == nullptr)
+        return;
+    // Off the main thread (a failed load) no GUI scope can hold the record.
+    GUIState* state = CurrentThreadIsMainThread() ? g_ActiveGUIState : nullptr;
+    if (state != nullptr && state->nestingCount > 0)
+    {
+        state->ownersToFree.push_back(owner);
+        return;
+    }
+    QORTA_DELETE(owner, kMemDefault);
 }
 
 int GUIState::GetControlID(GUIState& state, int hint, int focusType)

@@ -99,6 +99,11 @@ struct GUIState
     // The record the GUI works on: its own, or one a script pointed it at.
     GuiEventRecord* event = &ownEvent;
     int nestingCount = 0;
+    // Owners freed while an owner scope was open (a GUI method that destroys
+    // its own behaviour, then draws more controls): the current owner, or one
+    // a window saved, may still point at them, so they go when the outermost
+    // scope ends.
+    std::vector<GUIControlIDState*> ownersToFree;
 
     GUIState() = default;
     GUIState(const GUIState&) = delete;
@@ -111,6 +116,8 @@ struct GUIState
     static void SetEvent(GUIState& state, const GuiEventRecord& record);
     static int BeginOwner(GUIState& state, GUIControlIDState& owner);
     static void EndOwner(GUIState& state);
+    // Frees an owner's record, or keeps it to the end of the open owner scopes.
+    static void ReleaseOwner(GUIControlIDState* owner);
 
     static int GetControlID(GUIState& state, int hint, int focusType);
     static int GetNextControlID(GUIState& state, int hint, int focusType, const Rectf& rect);

@@ -3,11 +3,11 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/gui/IMGUI/GUIManagedCalls.h"
 #include "runtime/gui/IMGUI/GUIStyleSupport.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
 #include "runtime/scripting/ScriptingGlue.h"
-#include "runtime/scripting/serialize/ScriptFieldValueTypes.h"
 #include "runtime/gui/GUIStyle.h"
 
 #include <algorithm>
@@ -70,9 +70,10 @@ void CallWindowFunction(GUIWindow& window, GUIState& state)
     if (event.type == kGuiEventRepaint && GUIRectContains(window.rect, event.mousePosition))
         state.mouseUsed = 1;
     const int savedWindowFocus = state.windowFocus;
-    if (event.type == kGuiEventRepaint)
+    const GUIWindowStyleSlots& styles = Registered<GUIWindowStyleSlots>();
+    if (event.type == kGuiEventRepaint && styles.liveStyleOf != nullptr)
         if (MonoObject* managedStyle = TargetOf(window.style))
-            if (const GUIStyle* style = static_cast<const GUIStyle*>(ScriptFields::NativeValueOf(managedStyle)))
+            if (const GUIStyle* style = styles.liveStyleOf(managedStyle))
                 style->Draw(window.rect, window.title, GUIRectContains(window.rect, event.mousePosition), false,
                             list.focusedWindow == window.id, false);
     GUIClipState::Push(state.clip, event, window.rect, 0.0f, 0.0f, Vector2f(0.0f, 0.0f), false);

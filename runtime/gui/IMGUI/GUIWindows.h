@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class GUIStyle;
+struct GUIStyle;
 
 struct GUIWindow
 {
@@ -51,6 +51,14 @@ struct GUIWindowList
     GUIWindowList(const GUIWindowList&) = delete;
     GUIWindowList& operator=(const GUIWindowList&) = delete;
     ~GUIWindowList();
+};
+
+// Filled by the bindings at start-up: the style record a managed GUIStyle
+// holds when it is a live one, else null (a pointer field a script wrote).
+// While empty, windows draw no frame.
+struct GUIWindowStyleSlots
+{
+    const GUIStyle* (*liveStyleOf)(MonoObject* style);
 };
 
 namespace GUIWindows

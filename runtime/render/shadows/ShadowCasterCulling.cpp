@@ -181,7 +181,8 @@ void FreeShadowNodeLists(IndexList lists[5])
 bool PassesShadowCasterFilters(const ShadowCasterFilter& filter, const SceneNode& node, const AABB& box)
 {
     const BaseRenderer* renderer = node.renderer;
-    if (renderer == nullptr || !renderer->GetCastShadows())
+    // A renderer destroyed by a script since culling has its removal waiting.
+    if (renderer == nullptr || node.pendingRemoval || !renderer->GetCastShadows())
         return false;
     if (filter.skipLightmapped && renderer->HasLightmapIndex())
         return false;

@@ -93,6 +93,17 @@ void PrepareHierarchyForDestroy(GameObject& root, int& count)
         }
         Transform* child = nullptr;
         entering = ChildGameObject(frame.transform, frame.next++, &child);
+        if (entering != nullptr && entering->IsBeingDestroyed())
+        {
+            // A destroy of this child is running its scripts, and one of them
+            // destroys this ancestor ("the last piece destroys the whole
+            // enemy"): the child is left out, as a root, for that destroy to
+            // free. Unlinked without messages: no script may run here.
+            frame.transform->RemoveChild(child);
+            child->FatherReference().SetObject(nullptr);
+            --frame.next;
+            entering = nullptr;
+        }
     }
 }
 

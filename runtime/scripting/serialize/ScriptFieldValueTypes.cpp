@@ -71,6 +71,17 @@ private:
     void* m_Style;
 };
 
+// The value's record as the field reads and writes it: null for a forged
+// pointer field, which then reads as a missing record.
+void* FieldRecordOf(FieldKind kind, MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (void* (*live)(FieldKind, MonoObject*) = Registered<ScriptFieldRecordSlots>().liveRecord)
+        return live(kind, object);
+    return NativeValueOf(object);
+}
+
 // The object held at the slot, made (and constructed, which makes its native
 // value) when the slot holds null.
 MonoObject* HeldOrNewObject(uint8_t* slot, MonoClass* klass)
@@ -108,7 +119,7 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
         // and what the layout keeps of styles must hear of the write.
         const bool held = LoadObjectAt(slot) != nullptr;
         MonoObject* object = HeldOrNewObject(slot, klass);
-        if (auto* native = static_cast<StoredRectOffset*>(NativeValueOf(object)))
+        if (auto* native = static_cast<StoredRectOffset*>(FieldRecordOf(kind, object)))
             *native = temporary;
         if (held)
             InvokeAfterDeserialize(object);
@@ -120,7 +131,7 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
         TemporaryStyle temporary;
         slots.read(transfer, temporary.Get());
         MonoObject* object = HeldOrNewObject(slot, klass);
-        if (void* native = NativeValueOf(object))
+        if (void* native = FieldRecordOf(kind, object))
             slots.copy(native, temporary.Get());
         InvokeAfterDeserialize(object);
         return;
@@ -130,7 +141,7 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
         AnimationCurve temporary(kMemTempAlloc);
         temporary.ReadBinary(transfer);
         MonoObject* object = HeldOrNewObject(slot, klass);
-        if (auto* native = static_cast<AnimationCurve*>(NativeValueOf(object)))
+        if (auto* native = static_cast<AnimationCurve*>(FieldRecordOf(kind, object)))
         {
             native->GetKeys().assign(temporary.GetKeys().begin(), temporary.GetKeys().end());
             native->SetInfinityCodes(temporary.GetPreInfinityCode(), temporary.GetPostInfinityCode());
@@ -140,7 +151,7 @@ void ReadEngineValueField(BinaryReadTransfer& transfer, FieldKind kind, uint8_t*
     Gradient temporary;
     temporary.Transfer(transfer);
     MonoObject* object = HeldOrNewObject(slot, klass);
-    if (auto* native = static_cast<Gradient*>(NativeValueOf(object)))
+    if (auto* native = static_cast<Gradient*>(FieldRecordOf(kind, object)))
         *native = temporary;
 }
 
@@ -148,7 +159,7 @@ void WriteEngineValueField(BinaryWriteTransfer& transfer, FieldKind kind, MonoOb
 {
     // A null field (or an object without its native value) is written as the
     // defaults that a new object would hold.
-    void* native = object != nullptr ? NativeValueOf(object) : nullptr;
+    void* native = FieldRecordOf(kind, object);
     if (kind == kKindRectOffset)
     {
         StoredRectOffset temporary;
@@ -217,7 +228,7 @@ MonoObject* RemapStyleReferences(ReferenceRemapTransfer& transfer, uint8_t* slot
 {
     const ScriptFieldStyleSlots& slots = Registered<ScriptFieldStyleSlots>();
     MonoObject* object = HeldOrNewObject(slot, klass);
-    void* native = object != nullptr ? NativeValueOf(object) : nullptr;
+    void* native = FieldRecordOf(kKindGUIStyle, object);
     if (native == nullptr)
         return object;
     int32_t ids[9];

@@ -28,6 +28,15 @@ struct ScriptFieldStyleSlots
     void (*setReferences)(void* style, const int32_t ids[9]);
 };
 
+// Filled by the owner of the value records (a layer above): the record a
+// managed value of the kind holds, when it is one the engine made and has not
+// freed, else null (a pointer field a script wrote). While empty, the field's
+// address is taken as it stands.
+struct ScriptFieldRecordSlots
+{
+    void* (*liveRecord)(ScriptFields::FieldKind kind, MonoObject* object);
+};
+
 // The fewest bytes a stored style takes (an empty name).
 constexpr size_t kLeastStoredStyleSize = 312;
 
