@@ -60,10 +60,43 @@ std::string* ScriptFileField(const char* flag, PlayerArguments& arguments)
         return &arguments.keyboardScript;
     return nullptr;
 }
+
+bool IsHelpFlag(const char* argument)
+{
+    return strcmp(argument, "--help") == 0 || strcmp(argument, "-help") == 0 || strcmp(argument, "-h") == 0;
+}
 } // namespace
+
+std::string PlayerUsage(const char* program)
+{
+    return std::string("usage: ") + program +
+           " <folder named Data> [options]\n"
+           "  -frames N                   run N frames (1 by default), then terminate\n"
+           "  -write-frames <folder>      write each presented frame there as frame00000.png, ...\n"
+           "  -frame-rate N               at most N frames a second (unpaced by default)\n"
+           "  -capture-frame-rate N       advance game time by exactly 1/N s a frame\n"
+           "  -random-seed N              seed the scripts' random numbers (0 to 4294967295)\n"
+           "  -touch-script <file>        scripted fingers: \"frame finger phase x y\" lines\n"
+           "  -sensor-script <file>       device sensors: accel, gyro, attitude, location, heading, camera lines\n"
+           "  -keyboard-script <file>     the on-screen keyboard: type, return, done, cancel lines\n"
+           "  -interface-idiom phone|pad  the device kind (a phone by default)\n"
+           "  -fmoddebuglevel N, -fmodprofiler, -batchmode, -automated\n"
+           "                              passed to the engine's command line\n"
+           "  --help                      print this and exit\n"
+           "environment: QORTA_AUDIO_OUTPUT=openal|none|wav:<file>, QORTA_METAL=layer, QORTA_REACHABILITY=none,\n"
+           "  QORTA_DEVICE_ROOT=<folder>\n"
+           "exit status: 0 after termination, 1 when the data cannot start or a frame cannot be written,\n"
+           "  2 for a malformed command line, an unknown option or an unreadable script\n";
+}
 
 bool ParsePlayerArguments(int argc, const char* const* argv, PlayerArguments& arguments, std::string& error)
 {
+    for (int i = 1; i < argc; ++i)
+        if (IsHelpFlag(argv[i]))
+        {
+            arguments.help = true;
+            return true;
+        }
     const char* dataArgument = nullptr;
     for (int i = 1; i < argc; ++i)
     {

@@ -40,7 +40,13 @@ struct PlayerArguments
     std::optional<uint32_t> randomSeed;
     // The device's interface idiom: a phone unless "-interface-idiom pad".
     bool pad = false;
+    // "--help", "-help" or "-h" asks for the usage alone: nothing else is
+    // read, and the player prints it and exits without starting.
+    bool help = false;
 };
+
+// The options and what each does, for --help and after a malformed command line.
+std::string PlayerUsage(const char* program);
 
 // False with the reason for a missing or malformed frame count, a missing
 // frame folder or touch script name, an interface idiom other than phone or pad, a frame rate or capture frame rate that is not a positive count (the

@@ -12,8 +12,9 @@
 // generator seeded with -random-seed), and terminates the
 // application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
-// it); a script's quit ends it with status 0; a malformed command line, or a
-// touch or sensor script that cannot be read or parsed, with 2.
+// it); a script's quit ends it with status 0; a malformed command line, an
+// audio output setting that names no output, or a touch or sensor script
+// that cannot be read or parsed, with 2; --help prints the usage with 0.
 #include "Classes/MetalLayerSelection.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
@@ -22,6 +23,7 @@
 #include "Classes/QortaAppController.h"
 #include "Classes/QortaView.h"
 #include "Classes/ShellAnswers.h"
+#include "platform/audio/AudioKitOutputSetting.h"
 #include "platform/gpu/PngFrameWriter.h"
 #include "platform/ios/DeviceApplicationHost.h"
 #include "platform/ios/DeviceBundle.h"
@@ -128,11 +130,17 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParsePlayerArguments(argc, argv, arguments, error))
     {
-        fprintf(stderr,
-                "%s: %s\nusage: %s <Data folder> [-frames N] [-write-frames <folder>] [-touch-script <file>] "
-                "[-sensor-script <file>] [-keyboard-script <file>] [-frame-rate N] [-capture-frame-rate N] [-random-seed N] "
-                "[-interface-idiom phone|pad]\n",
-                argv[0], error.c_str(), argv[0]);
+        fprintf(stderr, "%s: %s\n%s", argv[0], error.c_str(), PlayerUsage(argv[0]).c_str());
+        return 2;
+    }
+    if (arguments.help)
+    {
+        fputs(PlayerUsage(argv[0]).c_str(), stdout);
+        return 0;
+    }
+    if (const std::string problem = qaudio::AudioKitOutputSetting::EnvironmentProblem(); !problem.empty())
+    {
+        fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
         return 2;
     }
     const bool scriptsRead =

@@ -93,7 +93,7 @@ struct PhysicsScene
         for (int i = 0; i < kSegments; ++i)
         {
             const Vector3f start = WidgetAt(i % (kColumns * kRows)) + Vector3f(0.1f * (i % 7), 0.05f * (i % 5), -0.5f);
-            segments.push_back({0u, start, start + Vector3f(0.0f, -0.1f, 1.0f)});
+            segments.push_back({0, start, start + Vector3f(0.0f, -0.1f, 1.0f)});
         }
     }
 };

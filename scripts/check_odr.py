@@ -9,12 +9,16 @@ other file silently runs it on its own layout. A merged (unity) build hides
 this, since the two files then meet in one batch or in different batches
 whose copies happen to agree; the plain build is where it shows.
 
-Reads every .cpp (and .mm, .cc) file under runtime/, platform/, Classes/,
-managed/host/, tools/, testing/, fuzz/ and bench/, with comments, strings and
-preprocessor lines removed, follows the braces of namespaces, classes and
-functions, and lists every class name defined at namespace scope (named
-namespaces only) in more than one file. Definitions inside an anonymous
-namespace, a function or another class are each file's own.
+Reads every source and header file (.cpp, .mm, .cc, .h, .hpp, .inl) under
+runtime/, platform/, Classes/, managed/host/, tools/, testing/, fuzz/ and
+bench/, with comments, strings and preprocessor lines removed, follows the
+braces of namespaces, language-linkage blocks, classes and functions, and
+lists every class name defined at namespace scope (named namespaces only) in
+more than one file. A header's class counts once, in the header, however many
+files include it. A class head may carry alignment, attributes or an export
+macro before its name; explicit and partial specialisations count by their
+arguments ("Hash<Key>"). Definitions inside an anonymous namespace, a
+function or another class are each file's own.
 
     scripts/check_odr.py [--root DIR]
 """
@@ -25,7 +29,7 @@ import sys
 from collections import defaultdict
 
 FOLDERS = ["runtime", "platform", "Classes", "managed/host", "tools", "testing", "fuzz", "bench"]
-ENDINGS = (".cpp", ".cc", ".mm")
+ENDINGS = (".cpp", ".cc", ".mm", ".h", ".hpp", ".inl")
 
 TOKEN = re.compile(r'[A-Za-z_]\w*|::|[{}();<>:=,]|\S')
 
@@ -83,10 +87,85 @@ def strip(text):
     return "".join(out)
 
 
+WORD = re.compile(r'[A-Za-z_]\w*$')
+# Words between the class key and the name that are no name: attributes,
+# alignment and export macros ("struct alignas(16) Row", "class [[nodiscard]]
+# Result", "class QORTA_EXPORT Device").
+SPECIFIERS = ("alignas", "__attribute__", "__declspec", "alignof")
+
+
+def skip_group(tokens, j, opening, closing):
+    """The index after the balanced group that opens at tokens[j]."""
+    depth = 0
+    n = len(tokens)
+    while j < n:
+        if tokens[j] == opening:
+            depth += 1
+        elif tokens[j] == closing:
+            depth -= 1
+            if depth == 0:
+                return j + 1
+        j += 1
+    return n
+
+
+def class_head(tokens, i):
+    """For the class key at i: (name, index of its "{") when it opens a
+    definition, else None. The name is qualified as written (an out-of-class
+    nested class "Outer::Row") and carries the arguments of an explicit or
+    partial specialisation ("Hash<Key>")."""
+    n = len(tokens)
+    j = i + 1
+    while j < n:
+        if tokens[j] in SPECIFIERS:
+            j = skip_group(tokens, j + 1, "(", ")") if j + 1 < n and tokens[j + 1] == "(" else j + 1
+        elif tokens[j] == "[" and j + 1 < n and tokens[j + 1] == "[":
+            j = skip_group(tokens, j, "[", "]")
+        elif (WORD.match(tokens[j]) and j + 1 < n and tokens[j] != "final" and
+              (WORD.match(tokens[j + 1]) and tokens[j + 1] != "final" or tokens[j + 1] in SPECIFIERS or
+               tokens[j + 1] == "[")):
+            j += 1  # a macro before the name
+        else:
+            break
+    if j >= n or not WORD.match(tokens[j]) or tokens[j] == "final":
+        return None
+    parts = [tokens[j]]
+    k = j + 1
+    while k + 1 < n and tokens[k] == "::" and WORD.match(tokens[k + 1]):
+        parts += ["::", tokens[k + 1]]
+        k += 2
+    if k < n and tokens[k] == "<":
+        end = skip_group(tokens, k, "<", ">")
+        arguments = tokens[k:end]
+        text = ""
+        for token in arguments:
+            if text and WORD.match(token) and WORD.match(text[-1] + "x"):
+                text += " "
+            text += token
+        parts.append(text)
+        k = end
+    if k < n and tokens[k] == "final":
+        k += 1
+    if k >= n or tokens[k] not in ("{", ":"):
+        return None
+    depth = 0
+    while k < n and not (tokens[k] == "{" and depth == 0) and tokens[k] != ";":
+        if tokens[k] == "(":
+            depth += 1
+        elif tokens[k] == ")":
+            depth -= 1
+        k += 1
+    if k < n and tokens[k] == "{":
+        return "".join(parts), k
+    return None
+
+
 def definitions(text):
     """Yields the qualified names of classes defined at named-namespace scope."""
     tokens = TOKEN.findall(strip(text))
-    scopes = []  # each: ("ns", name) | ("anon",) | ("class", name) | ("other",)
+    # each: ("ns", name) | ("anon",) | ("link",) | ("class", name) | ("other",);
+    # a language-linkage block (extern "C++" { ... }) adds nothing to names.
+    scopes = []
     pending = None  # what the next "{" opens
     i, n = 0, len(tokens)
     while i < n:
@@ -104,31 +183,20 @@ def definitions(text):
                 continue
             i = j
             continue
+        if t == "extern" and tokens[i + 1:i + 4] == ['"', '"', "{"]:
+            pending = ("link",)
+            i += 3
+            continue
         if t in ("class", "struct", "union") and (i == 0 or tokens[i - 1] not in ("enum", "<", ",", "typename")):
-            # class NAME [final] [: bases] {   -- not a forward declaration,
-            # an elaborated type or a template parameter.
-            j = i + 1
-            while j < n and tokens[j] in ("alignas",):
-                j += 1
-            if j < n and re.match(r'[A-Za-z_]\w*$', tokens[j]) and tokens[j] not in ("final",):
-                name = tokens[j]
-                k = j + 1
-                if k < n and tokens[k] == "final":
-                    k += 1
-                if k < n and tokens[k] in ("{", ":") and not (k + 1 < n and tokens[k] == ":" and tokens[k + 1] == ":"):
-                    depth = 0
-                    while k < n and not (tokens[k] == "{" and depth == 0) and tokens[k] != ";":
-                        if tokens[k] == "(":
-                            depth += 1
-                        elif tokens[k] == ")":
-                            depth -= 1
-                        k += 1
-                    if k < n and tokens[k] == "{":
-                        if all(s[0] == "ns" for s in scopes):
-                            yield "::".join([s[1] for s in scopes] + [name])
-                        pending = ("class", name)
-                        i = k
-                        continue
+            # Not a forward declaration, an elaborated type or a template parameter.
+            head = class_head(tokens, i)
+            if head is not None:
+                name, k = head
+                if all(s[0] in ("ns", "link") for s in scopes):
+                    yield "::".join([s[1] for s in scopes if s[0] == "ns"] + [name])
+                pending = ("class", name)
+                i = k
+                continue
         if t == "{":
             scopes.append(pending or ("other",))
             pending = None

@@ -72,10 +72,10 @@ protected:
         return options;
     }
 
-    PlayerRun Run(const std::string& arguments)
+    PlayerRun Run(const std::string& arguments, const std::string& audioOutput = "none")
     {
-        const std::string command = "QORTA_DEVICE_ROOT=" + Quoted(m_Root.Path()) +
-                                    " QORTA_AUDIO_OUTPUT=none LIBGL_ALWAYS_SOFTWARE=1 " + Quoted(QORTA_PLAYER) + " " +
+        const std::string command = "QORTA_DEVICE_ROOT=" + Quoted(m_Root.Path()) + " QORTA_AUDIO_OUTPUT=" +
+                                    Quoted(audioOutput) + " LIBGL_ALWAYS_SOFTWARE=1 " + Quoted(QORTA_PLAYER) + " " +
                                     arguments + " 2>&1";
         PlayerRun run;
         int status = 0;
@@ -185,6 +185,54 @@ TEST_F(PlayerProcessTest, AnUnknownOptionIsRefusedWithTheUsage)
         EXPECT_NE(std::string::npos, run.console.find("usage: ")) << run.console;
         EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
     }
+}
+
+// --help anywhere on the line prints the options and ends the player with 0
+// before anything starts, whatever else the line holds.
+TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndEndsWithoutStarting)
+{
+    WriteData(2);
+    for (const std::string& arguments : {std::string("--help"), std::string("-h"), Data() + " -frames 3 --help",
+                                         std::string("-frame 30 -help")})
+    {
+        SCOPED_TRACE(arguments);
+        const PlayerRun run = Run(arguments);
+        EXPECT_EQ(0, run.status) << run.console;
+        EXPECT_EQ(0u, run.console.find("usage: ")) << run.console;
+        for (const char* option : {"-frames N", "-capture-frame-rate N", "-keyboard-script <file>", "QORTA_AUDIO_OUTPUT"})
+            EXPECT_NE(std::string::npos, run.console.find(option)) << option;
+        EXPECT_EQ(std::string::npos, run.console.find("applicationDidFinishLaunching")) << run.console;
+    }
+}
+
+// An audio output setting that names none of the outputs would otherwise
+// play to the default device without a word: it is refused, naming the
+// choices, before anything starts; the named ones run.
+TEST_F(PlayerProcessTest, AnAudioOutputSettingThatNamesNoOutputIsRefused)
+{
+    WriteData(2);
+    TemporaryFolder sound;
+    struct Case
+    {
+        std::string value;
+        int status;
+    };
+    const Case cases[] = {
+        {"pulse", 2}, {"wav:", 2}, {"WAV:" + sound.Path() + "/a.wav", 2}, {"none ", 2},
+        {"none", 0},  {"wav:" + sound.Path() + "/b.wav", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const PlayerRun run = Run(Data() + " -frames 1", c.value);
+        EXPECT_EQ(c.status, run.status) << run.console;
+        const bool refused = run.console.find("QORTA_AUDIO_OUTPUT=" + c.value +
+                                              " names no audio output: use openal (the default device), none (no "
+                                              "sound) or wav:<file>\n") != std::string::npos;
+        EXPECT_EQ(c.status == 2, refused) << run.console;
+        EXPECT_EQ(c.status == 2, run.console.find("applicationDidFinishLaunching") == std::string::npos) << run.console;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(sound.Path() + "/b.wav"));
 }
 
 // A touch script that cannot be read or parsed ends the player with the

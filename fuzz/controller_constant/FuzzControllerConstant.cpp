@@ -2,8 +2,10 @@
 // the stored constant is read into a block allocator and checked; one the
 // check accepts gets an animation set of ramp clips for its leaves and one
 // animator's records, evaluates a frame with a trigger set and a goto
-// request pending, and is written back. Only the check may refuse the data;
-// nothing may read or write outside it.
+// request pending, and is written back. A controller whose layers ask for an
+// IK pass or mask the body also drives a human avatar, so the bytes reach the
+// IK and mask code too. Only the check may refuse the data; nothing may read or
+// write outside it.
 #include "fuzz/FuzzProcess.h"
 
 #include "runtime/animation/tavrine/BlendTree.h"
@@ -12,6 +14,7 @@
 #include "runtime/animation/tavrine/HumanPose.h"
 #include "runtime/animation/tavrine/Memory.h"
 #include "runtime/animation/tavrine/StateMachine.h"
+#include "testing/HumanTPose.h"
 #include "testing/StoredFieldBytes.h"
 #include "testing/TavrineControllerFixture.h"
 
@@ -72,6 +75,30 @@ void WriteFuzzSeeds()
     FuzzSeeds::Add("human_layers", storedfield::Write(constant));
 }
 
+namespace
+{
+// An IK pass, or a body mask that keeps some of the body and not all of it
+// (an empty one is a layer with no body mask at all).
+bool ActsOnAHuman(const ControllerConstant& constant)
+{
+    for (uint32_t l = 0; l < constant.LayerCount(); ++l)
+    {
+        const HumanPoseMask& mask = constant.Layer(l).m_BodyMask;
+        if (constant.Layer(l).m_IKPass || (!mask.IsAllTrue() && (mask.word0 != 0 || mask.word1 != 0)))
+            return true;
+    }
+    return false;
+}
+
+// The T-pose human, made once: every input shares it read-only.
+const AvatarConstant* HumanAvatar()
+{
+    static memory::ChainedAllocator allocator(1 << 20);
+    static const humantest::Built human = humantest::Build(humantest::TPoseRows(), allocator);
+    return human.constant;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     memory::ChainedAllocator allocator(4096);
@@ -102,9 +129,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         for (uint32_t v = 0; v < values; ++v)
             clip.m_FloatCurves[v] = (int16_t)v;
     }
-    controllertest::Animator animator;
-    if (constant.LayerCount() <= 4 && animator.Create(controller, nullptr, allocator))
+    // Every controller drives a generic animator; one that acts on a human
+    // drives the human avatar too.
+    const AvatarConstant* avatars[2] = { nullptr, ActsOnAHuman(constant) ? HumanAvatar() : nullptr };
+    for (int a = 0; a < 2 && constant.LayerCount() <= 4; ++a)
     {
+        if (a == 1 && avatars[1] == nullptr)
+            break;
+        controllertest::Animator animator;
+        if (!animator.Create(controller, avatars[a], allocator))
+            continue;
         ValueArray& parameters = *animator.ControllerState().m_Values;
         for (uint32_t b = 0; b < parameters.m_BoolValues.size(); ++b)
             parameters.m_BoolValues[b] = 1;

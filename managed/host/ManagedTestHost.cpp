@@ -28,6 +28,7 @@
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scene/object/MessageHandlerTable.h"
 #include "runtime/scene/tags/TagManager.h"
+#include "runtime/serialize/PathNamePersistentManager.h"
 #include "runtime/scene/time/TimeManager.h"
 #include "runtime/scripting/MonoManager.h"
 #include "runtime/scripting/ScriptExceptionInfo.h"
@@ -128,6 +129,9 @@ void StartEngine()
     PostInitializeAllClasses();
     BuildMessageHandlerTable();
     SetTimeManagerClock(TestClockSeconds);
+    // A player always has its persistent manager (over its Data folder): the
+    // loads, web caches and bundles that tests reach read through it.
+    PathNamePersistentManager::Create();
     CreateManager(kClassTagManager, kTagManagerSlot);
     // The player reads its tags with the stored manager; the host names the built-in ones.
     TagManager::CreateTables();

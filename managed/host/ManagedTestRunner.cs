@@ -3,7 +3,9 @@
 // registered resolve and every NUnit attribute behaves as NUnit documents it.
 // The host calls Run and exits with its result.
 using System;
+using System.Collections;
 using System.IO;
+using System.Reflection;
 using System.Runtime.CompilerServices;
 using NUnit.Core;
 
@@ -31,8 +33,10 @@ namespace QortaEngine.Testing
                     output.WriteLine("0 passed, 1 failed (NUnit found no tests in {0})", assemblyPath);
                     return 1;
                 }
+                if (!Shuffle(runner, output))
+                    counts.failed++;
                 Listener listener = new Listener(output, counts);
-                TestResult result = runner.Run(listener, TestFilter.Empty, false, LoggingThreshold.Off);
+                TestResult result = runner.Run(listener, ChosenTests(), false, LoggingThreshold.Off);
                 Tally(result, output, counts);
             }
             catch (Exception e)
@@ -45,6 +49,62 @@ namespace QortaEngine.Testing
             output.WriteLine("{0} passed, {1} failed", counts.passed, counts.failed);
             output.Flush();
             return counts.failed == 0 && counts.passed > 0 ? 0 : 1;
+        }
+
+        // QORTA_MANAGED_TESTS="<full name>|<full name>|..." runs only those
+        // tests (or fixtures), named as the run prints them after "RUN", in the
+        // order the seed gives: how a failure of one shuffled order is cut
+        // down to the test that leaves the state behind.
+        static ITestFilter ChosenTests()
+        {
+            string chosen = Environment.GetEnvironmentVariable("QORTA_MANAGED_TESTS");
+            if (string.IsNullOrEmpty(chosen))
+                return TestFilter.Empty;
+            return new NUnit.Core.Filters.SimpleNameFilter(chosen.Split('|'));
+        }
+
+        // As the native test programs do: with GTEST_SHUFFLE=1 every suite's
+        // tests and fixtures run in an order drawn from GTEST_RANDOM_SEED (the
+        // commit's, from scripts/test.sh), so a test that leans on what ran
+        // before it fails sooner or later; the same seed repeats the order.
+        // False when asked to shuffle and the tests cannot be reached: a run
+        // that silently kept NUnit's order would hide what the seed is for.
+        static bool Shuffle(SimpleTestRunner runner, TextWriter output)
+        {
+            if (Environment.GetEnvironmentVariable("GTEST_SHUFFLE") != "1")
+                return true;
+            int seed;
+            if (!int.TryParse(Environment.GetEnvironmentVariable("GTEST_RANDOM_SEED"), out seed) || seed <= 0)
+                seed = 1;
+            // The loaded tree itself: the runner hands out only copies of it.
+            FieldInfo loaded = typeof(SimpleTestRunner).GetField("test", BindingFlags.Instance | BindingFlags.NonPublic);
+            TestSuite root = loaded != null ? loaded.GetValue(runner) as TestSuite : null;
+            if (root == null)
+            {
+                output.WriteLine("ERROR the runner keeps its tests where the shuffle cannot reach them");
+                return false;
+            }
+            output.WriteLine("test order seed {0} (GTEST_SHUFFLE=1)", seed);
+            ShuffleSuite(root, new Random(seed));
+            return true;
+        }
+
+        static void ShuffleSuite(TestSuite suite, Random random)
+        {
+            IList tests = suite.Tests;
+            for (int i = tests.Count - 1; i > 0; --i)
+            {
+                int j = random.Next(i + 1);
+                object swapped = tests[i];
+                tests[i] = tests[j];
+                tests[j] = swapped;
+            }
+            foreach (object test in tests)
+            {
+                TestSuite inner = test as TestSuite;
+                if (inner != null)
+                    ShuffleSuite(inner, random);
+            }
         }
 
         sealed class Counts

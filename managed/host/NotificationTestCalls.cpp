@@ -108,6 +108,7 @@ void ResetNotifications()
     ClearReceivedRemoteNotifications();
     DeviceLocalNotifications::Reset();
     UnregisterForRemoteNotifications();
+    ForgetRegisteredNotificationTypes();
     DeviceRemoteNotifications::Reset();
 }
 

@@ -249,14 +249,38 @@ const DisplayBindingSlots kTestSurfaces = {
     nullptr,
 };
 
+// What the host had before the first rebuild, put back by RestoreDisplays.
+bool gScreensReplaced = false;
+DisplayListSlots gHostScreens;
+DisplayBindingSlots gHostSurfaces;
+
 // The display manager's update after screens came or went.
 void RebuildDisplays(MonoArray* handles)
 {
+    if (!gScreensReplaced)
+    {
+        gHostScreens = Registered<DisplayListSlots>();
+        gHostSurfaces = Registered<DisplayBindingSlots>();
+        gScreensReplaced = true;
+    }
     gScreens.clear();
     for (int i = 0; i < ScriptArrayLength(handles); ++i)
         gScreens.push_back(*static_cast<void**>(ScriptArrayElementAddress(handles, i, sizeof(void*))));
     Registered<DisplayListSlots>() = kTestScreens;
     Registered<DisplayBindingSlots>() = kTestSurfaces;
+    UpdateDisplayList();
+}
+
+// The host's own screens again, as a test that rebuilt the list found them:
+// later tests map touches and draw through those.
+void RestoreDisplays()
+{
+    if (!gScreensReplaced)
+        return;
+    Registered<DisplayListSlots>() = gHostScreens;
+    Registered<DisplayBindingSlots>() = gHostSurfaces;
+    gScreensReplaced = false;
+    gScreens.clear();
     UpdateDisplayList();
 }
 
@@ -435,9 +459,12 @@ int PendingCoroutineReleases() { return PendingCoroutineReleaseCount(); }
 bool CoroutineReleaseQueued(void* record) { return IsCoroutineReleaseQueued(static_cast<Coroutine*>(record)); }
 
 // The build's resources as the tests fill them: a manager in its slot made
-// on first use, and objects added under a path.
+// on first use, and objects added under a path. The persistent manager comes
+// with them, as a player always has one: an asynchronous load reads through it.
 ResourceManager& TestResources()
 {
+    if (PersistentManagerPointer() == nullptr)
+        PathNamePersistentManager::Create();
     if (ResourceManager* manager = ResourceManagerInstance())
         return *manager;
     ResourceManager* manager = static_cast<ResourceManager*>(
@@ -506,6 +533,15 @@ MonoObject* AddBuiltinScriptResource(MonoString* name, MonoReflectionType* type)
     Object::SetPersistentFlag(behaviour, true);
     behaviour->SetScriptFromClass(ScriptClassFromType(mono_reflection_type_get_type(type)), nullptr);
     return behaviour->GetInstance();
+}
+
+// The builtin table empty again, as before the first AddBuiltinScriptResource:
+// with it filled, every later GUI draw would look for the engine's resource
+// file, which the host has not.
+void EmptyBuiltinResources()
+{
+    DestroyBuiltinResourceTables();
+    CreateBuiltinResourceTables();
 }
 
 // The platform the tests play, the engine's answers (code 8, no web player)
@@ -996,6 +1032,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.NativeCalls::StartConsoleCapture", (const void*)StartConsoleCapture},
     {"QortaEngine.Tests.NativeCalls::StopConsoleCapture", (const void*)StopConsoleCapture},
     {"QortaEngine.Tests.TestEngine::RebuildDisplays", (const void*)RebuildDisplays},
+    {"QortaEngine.Tests.TestEngine::RestoreDisplays", (const void*)RestoreDisplays},
     {"QortaEngine.Tests.TestEngine::AddLevelToBuild", (const void*)AddLevelToBuild},
     {"QortaEngine.Tests.TestEngine::RecordOpenedUrls", (const void*)RecordOpenedUrls},
     {"QortaEngine.Tests.TestEngine::OpenedUrls", (const void*)OpenedUrls},
@@ -1032,6 +1069,7 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::AddResourcePrefab", (const void*)AddResourcePrefab},
     {"QortaEngine.Tests.TestEngine::ClearResources", (const void*)ClearResources},
     {"QortaEngine.Tests.TestEngine::AddBuiltinScriptResource", (const void*)AddBuiltinScriptResource},
+    {"QortaEngine.Tests.TestEngine::EmptyBuiltinResources", (const void*)EmptyBuiltinResources},
     {"QortaEngine.Tests.TestEngine::SetPlatform", (const void*)SetPlatform},
     {"QortaEngine.Tests.TestEngine::AddResource", (const void*)AddResource},
     {"QortaEngine.Tests.TestEngine::AddTextResource", (const void*)AddTextResource},

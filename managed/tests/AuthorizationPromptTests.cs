@@ -31,11 +31,15 @@ namespace QortaEngine.Tests
         {
             Application.RegisterLogCallback(null);
             TestEngine.SetBuiltinScript(null, null);
-            if (m_Prompt != null)
-                Object.DestroyNoDelay(m_Prompt.gameObject);
+            // The request is answered before the frame, and every prompt goes
+            // (the test's own and one the engine put up): a request left
+            // waiting, or a prompt left standing, would be the next test's.
+            TestEngine.SetUserAuthorizationRequest(0, 3);
+            foreach (Object prompt in Object.FindObjectsOfType(typeof(AuthorizationPrompt)))
+                Object.DestroyNoDelay(((AuthorizationPrompt)prompt).gameObject);
+            m_Prompt = null;
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
-            TestEngine.SetUserAuthorizationRequest(0, 3);
             int width, height;
             TestEngine.SetScreenSize(m_OldWidth, m_OldHeight, out width, out height);
             m_Errors.Clear();

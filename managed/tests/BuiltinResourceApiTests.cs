@@ -15,6 +15,19 @@ namespace QortaEngine.Tests
     {
         const string kSkin = "GameSkin/GameSkin.guiskin";
 
+        // The GUI draws with this resource as its skin and looks for the
+        // engine's resource file once the table is filled: left so, later
+        // tests' controls would draw with this script object, or log that
+        // the file is missing.
+        [TearDown]
+        public void DestroyTheSkin()
+        {
+            Object skin = Resources.GetBuiltinResource<ScriptableObject>(kSkin);
+            if (skin)
+                Object.DestroyImmediate(skin, true);
+            TestEngine.EmptyBuiltinResources();
+        }
+
         [Test]
         public void TheResourceIsFoundByItsTypeOrABaseScriptTypeOnly()
         {

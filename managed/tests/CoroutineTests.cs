@@ -408,6 +408,12 @@ namespace QortaEngine.Tests
             SelfStopper.awaited = new TestOperation(operation);
             SelfStopper.framesAfter = framesAfter;
             SelfStopper.how = how;
+            // Records of handles that earlier tests dropped go back on the
+            // main thread after a collection: let them go first, so that the
+            // counts below are this test's own.
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            TestEngine.Frames(1);
             int live = TestEngine.LiveCoroutines();
             SelfStopper script = TestEngine.AddScript<SelfStopper>("stopper");
             TestEngine.Frames(1);

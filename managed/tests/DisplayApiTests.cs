@@ -21,7 +21,11 @@ namespace QortaEngine.Tests
         }
 
         [TearDown]
-        public void StopListening() { Display.displaysUpdated -= CountUpdate; }
+        public void StopListening()
+        {
+            Display.displaysUpdated -= CountUpdate;
+            TestEngine.RestoreDisplays();
+        }
 
         static IntPtr Handle(Display display)
         {

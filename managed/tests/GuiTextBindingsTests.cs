@@ -759,6 +759,11 @@ namespace QortaEngine.Tests
             Assert.Greater(Event.GetEventCount(), 0);
             TestEngine.RunFrame();
             Assert.AreEqual(0, Event.GetEventCount(), "the frame's end empties the queue");
+            // The finger comes up before the table is reset: the mouse it
+            // stands in for would stay held for the next test's touches.
+            TestEngine.FeedTouch(3, 10f, 10f, 3.5, 1);
+            TestEngine.AdvanceTouches();
+            TestEngine.RunFrame();
             TestEngine.ResetTouches();
             TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
         }

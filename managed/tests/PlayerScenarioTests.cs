@@ -70,7 +70,15 @@ namespace QortaEngine.Tests
             {
                 Application.RegisterLogCallback(null);
                 Display.displaysUpdated -= countUpdate;
+                TestEngine.RestoreDisplays();
+                // The finger comes up before the table is reset: the mouse it
+                // stands in for would stay held for the next test's touches.
+                TestEngine.FeedTouch(3, 10f, 20f, TestEngine.ClockSeconds(), 1);
+                TestEngine.AdvanceTouches();
                 TestEngine.ResetTouches();
+                GameObject arena = GameObject.Find("Arena root");
+                if (arena)
+                    Object.DestroyImmediateDefault(arena);
             }
         }
     }

@@ -118,8 +118,10 @@ namespace QortaEngine.Tests
         [Test]
         public void QueryOfAnIdWithoutStateIsNull()
         {
+            // Ids of their own: the GUI's controls keep state under the ids
+            // they were given (-1 among them) in every test that draws one.
             Assert.IsNull(Query(typeof(SliderState), 0x51a7e02));
-            Assert.IsNull(Query(typeof(object), -1));
+            Assert.IsNull(Query(typeof(object), 0x51a7e03));
         }
     }
 }

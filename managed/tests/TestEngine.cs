@@ -65,6 +65,8 @@ namespace QortaEngine.Tests
         // The display manager's update with these screens connected; screen h
         // has an h x 2h surface, colour buffer h + 1 and depth buffer h + 2.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RebuildDisplays(IntPtr[] screens);
+        // The host's screens again after RebuildDisplays.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void RestoreDisplays();
         // A build whose level 1 is the named scene, holding one game object "<name> root".
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddLevelToBuild(string name);
         // The shell's URL opening: recorded while on, absent while off.
@@ -78,6 +80,8 @@ namespace QortaEngine.Tests
         // The builtin MonoBehaviour resource under the name, live with an
         // instance of the script class (the same object on later calls).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object AddBuiltinScriptResource(string name, Type script);
+        // The builtin table as before the first AddBuiltinScriptResource (destroy its objects first).
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void EmptyBuiltinResources();
         // Registers a cached entry of the URL's version in the current cache.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool AddCachedEntry(string url, int version);
 

@@ -1,6 +1,7 @@
 // The device's audio output choice.
 #include "platform/audio/AudioKitOutputSetting.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,20 +18,31 @@ bool g_Chosen = false;
 DeviceOutput g_Output = DeviceOutput::OpenAL;
 std::string g_WavPath;
 
-void FromEnvironment(DeviceOutput* output, std::string* path)
+const char kOpenALValue[] = "openal";
+const char kNoneValue[] = "none";
+const char kWavPrefix[] = "wav:";
+const size_t kWavPrefixLength = sizeof(kWavPrefix) - 1;
+
+// False for a value that names no output (a "wav:" without a file among them).
+bool FromEnvironment(DeviceOutput* output, std::string* path)
 {
     *output = DeviceOutput::OpenAL;
     path->clear();
     const char* value = getenv(AudioKitOutputSetting::kEnvironmentVariable);
-    if (value == nullptr)
-        return;
-    if (std::strcmp(value, "none") == 0)
+    if (value == nullptr || std::strcmp(value, kOpenALValue) == 0)
+        return true;
+    if (std::strcmp(value, kNoneValue) == 0)
+    {
         *output = DeviceOutput::None;
-    else if (std::strncmp(value, "wav:", 4) == 0)
+        return true;
+    }
+    if (std::strncmp(value, kWavPrefix, kWavPrefixLength) == 0 && value[kWavPrefixLength] != '\0')
     {
         *output = DeviceOutput::WavFile;
-        *path = value + 4;
+        *path = value + kWavPrefixLength;
+        return true;
     }
+    return false;
 }
 } // namespace
 
@@ -68,6 +80,16 @@ std::string AudioKitOutputSetting::WavPath()
     std::string path;
     FromEnvironment(&output, &path);
     return path;
+}
+
+std::string AudioKitOutputSetting::EnvironmentProblem()
+{
+    DeviceOutput output;
+    std::string path;
+    if (FromEnvironment(&output, &path))
+        return std::string();
+    return std::string(kEnvironmentVariable) + "=" + getenv(kEnvironmentVariable) + " names no audio output: use " +
+           kOpenALValue + " (the default device), " + kNoneValue + " (no sound) or " + kWavPrefix + "<file>";
 }
 
 } // namespace qaudio

@@ -25,6 +25,10 @@ struct AudioKitOutputSetting
     static void Reset();
     static DeviceOutput Output();
     static std::string WavPath();
+    // Empty when the environment variable is unset or names an output above;
+    // otherwise why its value is none of them (a misspelt choice would
+    // otherwise play to the default device without a word).
+    static std::string EnvironmentProblem();
 };
 
 } // namespace qaudio

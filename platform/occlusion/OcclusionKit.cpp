@@ -79,14 +79,14 @@ bool Parse(OcclusionData& data)
         if (!reader.Word(object.userIndex) || !reader.Box(object.box))
             return false;
     data.portals.resize(portals);
-    for (OcclusionPortal& portal : data.portals)
+    for (OcclusionKitPortal& portal : data.portals)
         if (!reader.Word(portal.userIndex) || !reader.Word(portal.cells[0]) || !reader.Word(portal.cells[1]) ||
             portal.cells[0] >= cells || portal.cells[1] >= cells || !reader.Box(portal.box))
             return false;
 
     // The walk visits each cell once and looks only at its own portals.
     data.cellPortalStart.assign(size_t(cells) + 1, 0);
-    for (const OcclusionPortal& portal : data.portals)
+    for (const OcclusionKitPortal& portal : data.portals)
     {
         ++data.cellPortalStart[portal.cells[0] + 1];
         if (portal.cells[1] != portal.cells[0])
@@ -98,7 +98,7 @@ bool Parse(OcclusionData& data)
     std::vector<uint32_t> fill(data.cellPortalStart.begin(), data.cellPortalStart.end() - 1);
     for (size_t p = 0; p < data.portals.size(); ++p)
     {
-        const OcclusionPortal& portal = data.portals[p];
+        const OcclusionKitPortal& portal = data.portals[p];
         data.cellPortals[fill[portal.cells[0]]++] = uint32_t(p);
         if (portal.cells[1] != portal.cells[0])
             data.cellPortals[fill[portal.cells[1]]++] = uint32_t(p);
@@ -246,7 +246,7 @@ int OcclusionQueryPortalVisibility(OcclusionQuery* query, uint32_t /*flags*/, co
         for (uint32_t k = data.cellPortalStart[cell]; k < data.cellPortalStart[cell + 1]; ++k)
         {
             const uint32_t p = data.cellPortals[k];
-            const OcclusionPortal& portal = data.portals[p];
+            const OcclusionKitPortal& portal = data.portals[p];
             const bool open = query->portalBits == nullptr || (query->portalBits[p / 8] >> (p % 8) & 1) != 0;
             if (!open)
                 continue;

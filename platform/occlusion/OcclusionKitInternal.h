@@ -26,7 +26,7 @@ struct OcclusionObject
     OcclusionBox box;
 };
 
-struct OcclusionPortal
+struct OcclusionKitPortal
 {
     uint32_t userIndex;
     uint32_t cells[2];
@@ -40,7 +40,7 @@ struct OcclusionData
     std::vector<OcclusionCell> cells;
     std::vector<uint32_t> listed;
     std::vector<OcclusionObject> objects;
-    std::vector<OcclusionPortal> portals;
+    std::vector<OcclusionKitPortal> portals;
     // The portals touching each cell: those of cell c are
     // cellPortals[cellPortalStart[c] .. cellPortalStart[c + 1]).
     std::vector<uint32_t> cellPortalStart;

@@ -144,6 +144,12 @@ void ForgetRemoteNotificationRegistration()
     StoreRemoteNotificationDeviceToken(nullptr);
 }
 
+void ForgetRegisteredNotificationTypes()
+{
+    gRegisteredLocalTypes = -1;
+    gRegisteredRemoteTypes = -1;
+}
+
 void RegisterForLocalNotificationTypes(int types)
 {
     if (!DeviceRemoteNotifications::AnswersRegisterForRemoteNotifications())

@@ -45,6 +45,9 @@ void StoreRemoteNotificationRegistrationError(const DeviceValue* error);
 const EngineString& RemoteNotificationRegistrationError();
 // A registration request: the token and the error go until the system answers.
 void ForgetRemoteNotificationRegistration();
+// Forgets the types both registrations were made with, as at launch: the
+// mismatch warning compares against none until the next registration.
+void ForgetRegisteredNotificationTypes();
 
 // Registrations; notification types are the system's bit masks, unchanged.
 // Local types register the user-notification settings from iOS 8 on (nothing

@@ -468,7 +468,12 @@ void ResetInputState()
 {
     s_InputFrame = 1;
     ResetTouchTable();
-    // Graphics start begins the emulated mouse afresh too: no finger is down.
+    // Graphics start begins the emulated mouse afresh too: no finger is down,
+    // so the buttons the fingers held go up (nothing else would release them
+    // before the next touch ends).
+    if (InputManager* input = InputManagerInstance(); input != nullptr && input->m_SimulateMouseWithTouches)
+        for (int i = 0; i < s_PreviousActiveCount && i < 3; ++i)
+            input->SetKeyState(kMouseKeyCode + i, false);
     s_PreviousActiveCount = 0;
     s_PreviousMousePosition = Vector2f(0.0f, 0.0f);
     s_PreviousButtonDown[0] = s_PreviousButtonDown[1] = false;

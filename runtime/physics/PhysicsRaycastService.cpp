@@ -48,8 +48,8 @@ bool Overlaps(const MinMax& a, const MinMax& b)
 // widen the shared bounds (the kit refuses those, and every segment with them).
 bool FiniteSegment(const RaycastSegment& segment)
 {
-    const Vector3f& a = segment.start;
-    const Vector3f& b = segment.end;
+    const Vector3f& a = segment.m_From;
+    const Vector3f& b = segment.m_To;
     return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) && std::isfinite(b.x) &&
            std::isfinite(b.y) && std::isfinite(b.z);
 }
@@ -114,7 +114,7 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
     Vector3f lo(INFINITY, INFINITY, INFINITY), hi(-INFINITY, -INFINITY, -INFINITY);
     for (int i = 0; i < count; ++i)
         if (FiniteSegment(segments[i]))
-            for (const Vector3f& p : {segments[i].start, segments[i].end})
+            for (const Vector3f& p : {segments[i].m_From, segments[i].m_To})
             {
                 lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
                 hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
@@ -142,24 +142,24 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
         const RaycastSegment& segment = segments[i];
         if (!FiniteSegment(segment))
             continue;
-        const MinMax own{Vector3f(std::min(segment.start.x, segment.end.x), std::min(segment.start.y, segment.end.y),
-                                  std::min(segment.start.z, segment.end.z)),
-                         Vector3f(std::max(segment.start.x, segment.end.x), std::max(segment.start.y, segment.end.y),
-                                  std::max(segment.start.z, segment.end.z))};
+        const MinMax own{Vector3f(std::min(segment.m_From.x, segment.m_To.x), std::min(segment.m_From.y, segment.m_To.y),
+                                  std::min(segment.m_From.z, segment.m_To.z)),
+                         Vector3f(std::max(segment.m_From.x, segment.m_To.x), std::max(segment.m_From.y, segment.m_To.y),
+                                  std::max(segment.m_From.z, segment.m_To.z))};
         bool any = false;
         for (uint32_t c = 0; c < found && !any; ++c)
             any = Overlaps(own, boxes[c]);
-        const Vector3f delta = segment.end - segment.start;
+        const Vector3f delta = segment.m_To - segment.m_From;
         const float length = Magnitude(delta);
         if (!any || !(length > kShortestSegment) || !std::isfinite(length))
             continue;
         const Vector3f direction = delta / length;
         const Vector3f half = direction * (length * 0.5f);
-        const Vector3f center = segment.start + half;
+        const Vector3f center = segment.m_From + half;
         const Vector3f extents(std::fabs(half.x) + kBoxMargin, std::fabs(half.y) + kBoxMargin,
                                std::fabs(half.z) + kBoxMargin);
         const MinMax rayBox{center - extents, center + extents};
-        const qphys::Ray ray{ToKit(segment.start), ToKit(direction)};
+        const qphys::Ray ray{ToKit(segment.m_From), ToKit(direction)};
 
         float best = INFINITY;
         RaycastServiceHit bestHit{};
@@ -174,7 +174,7 @@ int PhysXRaycast::BatchRaycast(const RaycastSegment* segments, int count, Raycas
             if (hit && collider != nullptr && !collider->GetIsTrigger())
             {
                 const Vector3f point = FromKit(kitHit.worldImpact);
-                const float squared = SqrMagnitude(point - segment.start);
+                const float squared = SqrMagnitude(point - segment.m_From);
                 if (squared < best)
                 {
                     best = squared;

@@ -30,6 +30,10 @@ enum ContactState2D : int32_t
     kContactExitPending = 4,
 };
 
+// In a namespace of its own: the 3D physics module has a ContactRecord of
+// its own, and both link into one player.
+namespace Physics2D
+{
 struct ContactRecord
 {
     Rigidbody2D* rigidbodyA = nullptr;
@@ -47,6 +51,8 @@ struct ContactRecord
     uint8_t trigger = 0;
     uint8_t reported = 0;
 };
+} // namespace Physics2D
+using Physics2D::ContactRecord;
 
 // The pair of colliders, the one with the smaller instance ID first.
 typedef std::pair<Collider2D*, Collider2D*> ContactKey;

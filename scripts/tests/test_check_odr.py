@@ -1,5 +1,6 @@
 """The one-definition check over small trees: files that keep their classes
-apart pass, a class of one name defined in two files fails."""
+apart pass, a class of one name defined in two files (sources or headers)
+fails, however its head is written."""
 import os
 import subprocess
 import sys
@@ -19,6 +20,15 @@ APART = {
     "runtime/core/tests/BTests.cpp": (
         "namespace { struct Fixture { double d; }; }\nnamespace b_tests { class Probe { }; }\n"
         "static void Run() { struct Local { }; }\ntemplate<class T> void f(T) {}\n"),
+    # A header's class is one definition however many files include it, and
+    # both branches of a header's #if are the same file's; a language-linkage
+    # block inside an anonymous namespace stays the file's own.
+    "runtime/core/Shared.h": (
+        "#pragma once\n#if A\nstruct Shared { int a; };\n#else\nstruct Shared { int a; };\n#endif\n"
+        "template<class T> struct Traits;\ntemplate<> struct Traits<int>;\n"),
+    "runtime/core/tests/ETests.cpp": (
+        '#include "runtime/core/Shared.h"\nShared s;\nnamespace { extern "C++" { struct Fixture { }; } }\n'
+        "template<> struct Traits<float> { };\n"),
 }
 
 
@@ -44,16 +54,33 @@ class CheckOdrTest(unittest.TestCase):
                                 "namespace q {\nnamespace {\n}\nstruct Row final { float b; };\n}\n", "q::Row"),
             "template": ("template<class T>\nstruct Holder { T t; };\n", "template<typename T> struct Holder { };\n",
                          "Holder"),
+            "alignment": ("struct alignas(16) Row { float a[4]; };\n", "struct alignas(alignof(double)) Row { };\n",
+                          "Row"),
+            "attributes": ("struct [[nodiscard]] Result { int code; };\n",
+                           "struct __attribute__((packed)) Result final : Base { char c; };\n", "Result"),
+            "export macro": ("class QORTA_EXPORT Device { };\n", "namespace q { }\nclass Device : public Base { };\n",
+                             "Device"),
+            "explicit specialisation": ("template<> struct Hash<Key> { size_t operator()(Key) const; };\n",
+                                        "template <>\nstruct Hash< Key > { };\n", "Hash<Key>"),
+            "partial specialisation": ("template<class T> struct Hash<T*> { };\n",
+                                       "template<typename T> struct Hash<T*> final { };\n", "Hash<T*>"),
+            "language linkage": ('namespace q { extern "C++" { struct Row { }; } }\n',
+                                 'extern "C" {\nint f();\n}\nnamespace q { struct Row { int b; }; }\n', "q::Row"),
+            "out-of-class nested class": ("struct Outer::Inner { };\n", "struct Outer::Inner : Base { };\n",
+                                          "Outer::Inner"),
         }
         for name, (first, second, qualified) in cases.items():
-            with self.subTest(name):
-                files = dict(APART)
-                files["runtime/core/tests/CTests.cpp"] = first
-                files["Classes/tests/DTests.mm"] = second
-                status, message = run(files)
-                self.assertEqual(status, 1)
-                self.assertIn("%s is defined in Classes/tests/DTests.mm, runtime/core/tests/CTests.cpp" % qualified,
-                              message)
+            for first_path, second_path in (("runtime/core/tests/CTests.cpp", "Classes/tests/DTests.mm"),
+                                            ("runtime/core/tests/CTests.cpp", "Classes/Device.h"),
+                                            ("runtime/core/C.hpp", "Classes/tests/DTests.mm")):
+                with self.subTest(name, first=first_path, second=second_path):
+                    files = dict(APART)
+                    files[first_path] = first
+                    files[second_path] = second
+                    status, message = run(files)
+                    self.assertEqual(status, 1, message)
+                    self.assertIn("%s is defined in %s" % (qualified, ", ".join(sorted((first_path, second_path)))),
+                                  message)
 
 
 if __name__ == "__main__":

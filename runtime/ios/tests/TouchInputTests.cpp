@@ -305,6 +305,26 @@ TEST_F(TouchTest, TouchesEmulateTheMouse)
     }
 }
 
+// A reset (graphics start) with fingers down begins the emulated mouse
+// afresh: the buttons they held go up, and the next touch presses again.
+TEST_F(TouchTest, AResetWithFingersDownLiftsTheButtonsTheyHeld)
+{
+    m_Input->m_SimulateMouseWithTouches = true;
+    m_Input->NewInputFrame();
+    RunFrame({{0, B, 10, 20}, {1, B, 30, 20}});
+    ASSERT_TRUE(m_Input->GetKey(323));
+    ASSERT_TRUE(m_Input->GetKey(324));
+    ResetInputState();
+    m_Fingers.clear();
+    m_Input->NewInputFrame();
+    EXPECT_FALSE(m_Input->GetKey(323));
+    EXPECT_FALSE(m_Input->GetKey(324));
+    RunFrame({{0, B, 12, 20}});
+    EXPECT_TRUE(m_Input->GetKey(323));
+    EXPECT_TRUE(m_Input->GetKeyDown(323)) << "a fresh press";
+    EXPECT_FALSE(m_Input->GetKey(324));
+}
+
 TEST_F(TouchTest, OrientationQueriesStartNotificationsAndMultiTouchFollowsTheMainView)
 {
     DeviceOrientationState::EndGeneratingNotifications();

@@ -226,9 +226,9 @@ size_t CollisionModule::DetectWorldCollisions(CollisionResults& results, const P
                 stop = prev + (length > 0.0f ? step / length : Vector3f(0.0f, 0.0f, 0.0f)) * reach;
             }
             RaycastSegment& ray = rays[j - start];
-            ray.userWord = uint32_t(j);
-            ray.start = local ? state.localToWorld.MultiplyPoint3(prev) : prev;
-            ray.end = local ? state.localToWorld.MultiplyPoint3(stop) : stop;
+            ray.m_Tag = std::int32_t(j);
+            ray.m_From = local ? state.localToWorld.MultiplyPoint3(prev) : prev;
+            ray.m_To = local ? state.localToWorld.MultiplyPoint3(stop) : stop;
             CollisionHit& record = results.hits[j];
             record = CollisionHit();
             record.exact = !cached;
@@ -250,13 +250,13 @@ size_t CollisionModule::DetectWorldCollisions(CollisionResults& results, const P
                 normal = state.worldToLocal.MultiplyVector3(normal);
             }
             const RaycastSegment& ray = rays[size_t(hit.segmentIndex)];
-            CollisionHit& record = results.hits[ray.userWord];
+            CollisionHit& record = results.hits[size_t(ray.m_Tag)];
             record.normal = normal;
             record.distance = -Dot(normal, point);
             record.colliderID = hit.hit.colliderInstanceID;
             record.bodyID = hit.hit.rigidbodyInstanceID;
             if (cached)
-                m_Cache.Insert(ray.start, ray.end - ray.start,
+                m_Cache.Insert(ray.m_From, ray.m_To - ray.m_From,
                                ParticleCollisionCache::Entry{ normal, record.distance, record.colliderID, record.bodyID },
                                parameters.voxelSize);
         }

@@ -28,7 +28,7 @@ public:
         int found = 0;
         for (int i = 0; i < count; ++i)
         {
-            const Vector3f a = segments[i].start, b = segments[i].end;
+            const Vector3f a = segments[i].m_From, b = segments[i].m_To;
             if (!(a.y > 0.0f && b.y <= 0.0f))
                 continue;
             const float t = a.y / (a.y - b.y);
@@ -77,8 +77,8 @@ TEST_F(WorldCollisionTest, QualityZeroRaysEveryParticleExactlyAndBounces)
     EXPECT_FALSE(floor.batches[0].staticOnly);
     EXPECT_EQ(sim.collision.GetCache().Size(), 0u);
     // Each segment is the particle's step: from 0.05 down to -0.05.
-    EXPECT_NEAR(floor.batches[0].segments[3].start.y, 0.05f, 1e-6f);
-    EXPECT_NEAR(floor.batches[0].segments[3].end.y, -0.05f, 1e-6f);
+    EXPECT_NEAR(floor.batches[0].segments[3].m_From.y, 0.05f, 1e-6f);
+    EXPECT_NEAR(floor.batches[0].segments[3].m_To.y, -0.05f, 1e-6f);
     ASSERT_EQ(sim.buffer.Count(), 100u);
     for (size_t i = 0; i < 100; ++i)
     {
@@ -107,7 +107,7 @@ TEST_F(WorldCollisionTest, CachedQualitiesRollAWindowOfTheBudgetOverStaticCollid
         sim.UpdateParticles(0, 0.01f);
         ASSERT_EQ(floor.batches.size(), 1u);
         ASSERT_EQ(floor.batches[0].segments.size(), window.length);
-        EXPECT_EQ(floor.batches[0].segments[0].userWord, window.first);
+        EXPECT_EQ(floor.batches[0].segments[0].m_Tag, window.first);
         EXPECT_TRUE(floor.batches[0].staticOnly);
         EXPECT_EQ(sim.state.raycastBudget, 30 - int(window.length));
     }
@@ -159,7 +159,7 @@ TEST_F(WorldCollisionTest, AParticleAtRestNeverHits)
     sim.buffer.position[0] = Vector3f(0, 0.001f, 0);
     sim.UpdateParticles(0, 0.01f);
     ASSERT_EQ(floor.batches.size(), 1u);
-    EXPECT_EQ(floor.batches[0].segments[0].start.y, floor.batches[0].segments[0].end.y);
+    EXPECT_EQ(floor.batches[0].segments[0].m_From.y, floor.batches[0].segments[0].m_To.y);
     EXPECT_EQ(sim.buffer.velocity[0].y, 0.0f);
     EXPECT_EQ(sim.buffer.position[0].y, 0.001f);
 }

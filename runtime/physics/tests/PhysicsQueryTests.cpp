@@ -106,7 +106,7 @@ TEST_F(PhysicsQueryTest, TheServiceRaycastReportsInstanceIDs)
 class BatchedRaycastTest : public PhysicsQueryTest
 {
 protected:
-    static RaycastSegment Segment(const Vector3f& start, const Vector3f& end) { return {0xABCDu, start, end}; }
+    static RaycastSegment Segment(const Vector3f& start, const Vector3f& end) { return {0xABCD, start, end}; }
 };
 
 TEST_F(BatchedRaycastTest, SegmentsFindTheirNearestSolidShape)

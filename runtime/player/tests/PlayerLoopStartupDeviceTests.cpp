@@ -10,11 +10,11 @@
 
 namespace
 {
-RecordingGfxDevice* gMadeDevice = nullptr;
+LoopRecordingGfxDevice* gMadeDevice = nullptr;
 
 GfxDevice* MakeStartupDevice()
 {
-    gMadeDevice = QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    gMadeDevice = QORTA_NEW(LoopRecordingGfxDevice, kMemGfxDevice)();
     return gMadeDevice;
 }
 

@@ -184,32 +184,32 @@ std::vector<std::string>& FrameLog()
     return log;
 }
 
-bool RecordingGfxDevice::RecoverInvalidState()
+bool LoopRecordingGfxDevice::RecoverInvalidState()
 {
     Log("recover");
     usable = recovers;
     return recovers;
 }
 
-bool RecordingGfxDevice::CanRenderFrame()
+bool LoopRecordingGfxDevice::CanRenderFrame()
 {
     Log("can render");
     return canRender;
 }
 
-void RecordingGfxDevice::OpenFrame()
+void LoopRecordingGfxDevice::OpenFrame()
 {
     Log("open frame");
     GfxDeviceNull::OpenFrame();
 }
 
-void RecordingGfxDevice::CloseFrame()
+void LoopRecordingGfxDevice::CloseFrame()
 {
     Log("close frame");
     GfxDeviceNull::CloseFrame();
 }
 
-void RecordingGfxDevice::PresentFrameFromLoop(int fromRenderThread)
+void LoopRecordingGfxDevice::PresentFrameFromLoop(int fromRenderThread)
 {
     Log("present " + std::to_string(fromRenderThread));
     if (!usable)
@@ -218,7 +218,7 @@ void RecordingGfxDevice::PresentFrameFromLoop(int fromRenderThread)
     timingsAtPresent.push_back(PlayerLoopTimings());
 }
 
-void RecordingGfxDevice::ClearFrameStats()
+void LoopRecordingGfxDevice::ClearFrameStats()
 {
     Log("clear stats");
     GfxDeviceNull::ClearFrameStats();
@@ -284,7 +284,7 @@ void PlayerLoopTest::SetUp()
     }
 
     CreateScreenManager<RecordingScreenManager>().SetScreenSize(100.0f, 100.0f);
-    m_Device = QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)();
+    m_Device = QORTA_NEW(LoopRecordingGfxDevice, kMemGfxDevice)();
     SetCurrentGfxDevice(m_Device);
     FillHooks(std::make_index_sequence<kPlayerLoopHookCount>());
     FillSlots();

@@ -18,10 +18,10 @@
 std::vector<std::string>& FrameLog();
 
 // Presents count only while the device is usable: a lost device shows nothing.
-class RecordingGfxDevice : public GfxDeviceNull
+class LoopRecordingGfxDevice : public GfxDeviceNull
 {
 public:
-    RecordingGfxDevice() : GfxDeviceNull(kGfxRendererOpenGLES20) {}
+    LoopRecordingGfxDevice() : GfxDeviceNull(kGfxRendererOpenGLES20) {}
     bool IsDeviceUsable() override { return usable; }
     bool RecoverInvalidState() override;
     bool CanRenderFrame() override;
@@ -59,7 +59,7 @@ protected:
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;
     InputManager* m_Input = nullptr;
-    RecordingGfxDevice* m_Device = nullptr;
+    LoopRecordingGfxDevice* m_Device = nullptr;
 
 public:
     // Runs inside the given hook, after it logs.

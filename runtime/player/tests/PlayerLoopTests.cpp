@@ -255,11 +255,11 @@ TEST_F(PlayerLoopTest, DeviceReplacedOrDestroyedDuringTheFrameIsAskedAgainAtEver
     for (Case c : {Case{"replaced", true}, Case{"destroyed", false}})
     {
         SCOPED_TRACE(c.name);
-        SetCurrentGfxDevice(m_Device = QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)());
+        SetCurrentGfxDevice(m_Device = QORTA_NEW(LoopRecordingGfxDevice, kMemGfxDevice)());
         RunFrame();
-        RecordingGfxDevice* next = nullptr;
+        LoopRecordingGfxDevice* next = nullptr;
         HookActionFor(kHookNavigationUpdate) = [&] {
-            next = c.replace ? QORTA_NEW(RecordingGfxDevice, kMemGfxDevice)() : nullptr;
+            next = c.replace ? QORTA_NEW(LoopRecordingGfxDevice, kMemGfxDevice)() : nullptr;
             SetCurrentGfxDevice(next); // deletes the device the frame started with
         };
         LogCapture capture;

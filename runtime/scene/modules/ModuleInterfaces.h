@@ -9,6 +9,7 @@
 
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Ray.h"
+#include "runtime/core/math/RaySegmentBounds.h"
 #include "runtime/core/math/Vector3f.h"
 
 #include <cstdint>
@@ -91,15 +92,6 @@ struct RaycastServiceHit
     int rigidbodyInstanceID;
 };
 static_assert(sizeof(RaycastServiceHit) == 32);
-
-// A segment of a batched raycast; the first word belongs to the caller.
-struct RaycastSegment
-{
-    uint32_t userWord;
-    Vector3f start;
-    Vector3f end;
-};
-static_assert(sizeof(RaycastSegment) == 28);
 
 struct RaycastSegmentHit
 {

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -76,6 +77,38 @@ TEST(ManagedTestHost, KnownOutcomesAreCountedAndTheRunFails)
     EXPECT_NE(std::string::npos, console) << run.output;
     EXPECT_LT(console, run.output.find("log of a failing test")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("log of a passing test")) << run.output;
+}
+
+// As the native programs: a seed orders every suite's tests, the same seed
+// repeats the order, another gives another, and without the shuffle NUnit's
+// own order stands. A chosen list runs only its tests.
+TEST(ManagedTestHost, ASeedOrdersTheTestsAndAChosenListRunsOnlyThose)
+{
+    const auto order = [](const std::string& environment) {
+        HostRun run = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll", environment);
+        return LinesStartingWith(run.output, "RUN ");
+    };
+    const std::vector<std::string> plain = order("GTEST_SHUFFLE=0");
+    const std::vector<std::string> first = order("GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=17");
+    ASSERT_GE(plain.size(), 10u);
+    EXPECT_EQ(first, order("GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=17"));
+    EXPECT_NE(first, order("GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=18"));
+    EXPECT_NE(plain, first);
+    std::vector<std::string> sortedPlain = plain, sortedFirst = first;
+    std::sort(sortedPlain.begin(), sortedPlain.end());
+    std::sort(sortedFirst.begin(), sortedFirst.end());
+    EXPECT_EQ(sortedPlain, sortedFirst) << "every test runs once, in any order";
+
+    HostRun seeded = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll", "GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=17");
+    EXPECT_EQ(1u, LinesStartingWith(seeded.output, "test order seed 17 (GTEST_SHUFFLE=1)").size()) << seeded.output;
+
+    HostRun chosen = RunHost(QORTA_RUNNER_OUTCOMES_FOLDER, "QortaEngine.RunnerOutcomes.dll",
+                             "GTEST_SHUFFLE=0 QORTA_MANAGED_TESTS='RunnerOutcomes.Plain.Fails|RunnerOutcomes.Table'");
+    const std::vector<std::string> ran = LinesStartingWith(chosen.output, "RUN ");
+    ASSERT_FALSE(ran.empty()) << chosen.output;
+    for (const std::string& line : ran)
+        EXPECT_TRUE(line == "RUN RunnerOutcomes.Plain.Fails" || line.compare(0, 25, "RUN RunnerOutcomes.Table.") == 0) << line;
+    EXPECT_EQ(1u, LinesStartingWith(chosen.output, "FAILED RunnerOutcomes.Plain.Fails: plain failure").size()) << chosen.output;
 }
 
 TEST(ManagedTestHost, AMissingTestAssemblyFailsTheRun)

@@ -15,6 +15,11 @@ namespace HTTP.Tests
     public class HelperScenarioTests
     {
         const double kFrame = 0.25;
+
+        // A fresh time manager's first frame adds no time and its second a
+        // nominal step: after these every frame is exactly kFrame long,
+        // whichever test ran before.
+        static void Settle() { TestEngine.Frames(3, kFrame); }
         static readonly Vector3[] kPath = { new Vector3(0f, 0f, 0f), new Vector3(2f, 1f, 0f), new Vector3(4f, 0f, 2f) };
 
         int m_Frame;
@@ -44,7 +49,7 @@ namespace HTTP.Tests
         public void AQueueMovesAlongAPathAndBackWhilePooledCopiesComeAndGo()
         {
             Object.DestroyImmediateDefault(QorExtensions.Console.Instance.gameObject);
-            TestEngine.Frames(1, kFrame);
+            Settle();
             m_Frame = 0;
             m_Mover = new GameObject("mover").transform;
             GameObject prefab = new GameObject("marker");

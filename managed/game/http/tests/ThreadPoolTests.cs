@@ -207,9 +207,11 @@ namespace HTTP.Tests
                 pool.Signal(false);
                 WaitFor(() => pool.LiveWorkers == 0, "the worker ending");
                 pool.Enqueue(() => {});
-                Thread waiter = new Thread(() => pool.Signal(true));
+                // A regression hangs the waiter: the bound fails the test
+                // instead, and the waiter, a background thread, lets the host end.
+                Thread waiter = new Thread(() => pool.Signal(true)) { IsBackground = true };
                 waiter.Start();
-                waiter.Join(); // Signal(true) returns
+                Assert.IsTrue(waiter.Join(TimeSpan.FromSeconds(30)), "Signal(true) returned");
             }
             finally
             {

@@ -16,6 +16,11 @@ namespace HTTP.Tests
     {
         const double kFrame = 0.25;
 
+        // A fresh time manager's first frame adds no time and its second a
+        // nominal step: after these every frame is exactly kFrame long,
+        // whichever test ran before.
+        static void Settle() { TestEngine.Frames(3, kFrame); }
+
         static string Text(float value)
         {
             return ((double)value).ToString("0.###", CultureInfo.InvariantCulture);
@@ -34,7 +39,7 @@ namespace HTTP.Tests
         [TestCase("ZoomTo", "0.156 0.5 0.844 1 1 1 1")]
         public void EachStepSetsItsShareAndCompletesOnce(string kind, string expected)
         {
-            TestEngine.Frames(1, kFrame);
+            Settle();
             GameObject parent = new GameObject("tween parent");
             parent.transform.position = new Vector3(10f, 0f, 0f);
             GameObject moved = new GameObject("tweened");
@@ -90,7 +95,7 @@ namespace HTTP.Tests
         [Test]
         public void AShakeFadesToItsStartExactly()
         {
-            TestEngine.Frames(1, kFrame);
+            Settle();
             GameObject shaken = new GameObject("shaken");
             Vector3 start = new Vector3(1f, 2f, 3f);
             shaken.transform.position = start;
@@ -146,7 +151,7 @@ namespace HTTP.Tests
         [Test]
         public void APathTweenFollowsTheCurveAndOvershootsOnItsLastStep()
         {
-            TestEngine.Frames(1, kFrame);
+            Settle();
             Vector3[] points = { P0, P1, P2 };
             GameObject moved = new GameObject("path");
             int completed = 0;
@@ -182,7 +187,7 @@ namespace HTTP.Tests
         [TestCase(float.NaN)]
         public void APathOfOneFrameOrLessLandsOnTheLastPointAndCompletes(float duration)
         {
-            TestEngine.Frames(1, kFrame);
+            Settle();
             GameObject moved = new GameObject("short path");
             int completed = 0;
             moved.transform.FollowPath(new[] { P0, P1, P2 }, duration, () => ++completed);
@@ -197,7 +202,7 @@ namespace HTTP.Tests
         [TestCase(false)]
         public void OrientedAndLookingPathsTurnOnlyWhenAskedAndCompleteOnce(bool orient)
         {
-            TestEngine.Frames(1, kFrame);
+            Settle();
             Vector3[] points = { P0, P1, P2 };
             GameObject oriented = new GameObject("oriented");
             GameObject looking = new GameObject("looking");

@@ -70,12 +70,16 @@ public static partial class Tolq
             Debug.LogLevel2(kNoMp3 + settings.filenameData.identifier);
         else if (extension == kOggExtension && (platform == 8 || platform == 11))
             Debug.LogLevel2(kNoOgg + settings.filenameData.identifier);
-        WWW request = new WWW(kLocalFileScheme + settings.filenameData.absolutePath);
-        AudioClip clip = request.GetAudioClip(true, false, AudioType.UNKNOWN);
-        while (!request.isDone)
+        // The request goes once the clip holds the file: left to the collector,
+        // its download would stay with the engine until a collection ran.
+        using (WWW request = new WWW(kLocalFileScheme + settings.filenameData.absolutePath))
         {
+            AudioClip clip = request.GetAudioClip(true, false, AudioType.UNKNOWN);
+            while (!request.isDone)
+            {
+            }
+            return clip;
         }
-        return clip;
     }
 
     static TolqSettings ForIdentifierOnFilePlatform(string identifier)

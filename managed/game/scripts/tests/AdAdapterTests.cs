@@ -140,6 +140,9 @@ namespace GameScripts.Tests
         public void InterstitialRequestsForward()
         {
             InterstitialNetworkAdapter adapter = InterstitialNetworkAdapter.Instance();
+            // What the kit is told when it first starts (once a process,
+            // whichever test starts it) is not this test's.
+            InterstitialKitClient.calls.Clear();
             using (LogRecord log = new LogRecord())
             {
                 adapter.FetchInterstitial("menu");
@@ -161,6 +164,7 @@ namespace GameScripts.Tests
         public void MediationRequestsForwardAndListenersOutliveUnsubscribing()
         {
             MediationNetworkAdapter adapter = MediationNetworkAdapter.Instance();
+            MediationClient.calls.Clear();
             adapter.FetchRewarded("r");
             adapter.ShowVideo("v");
             Assert.AreEqual(new[] { "FetchIncentivized r", "ShowVideo v" }, MediationClient.calls.ToArray());

@@ -103,6 +103,9 @@ namespace GameScripts.Tests
         public void AnInterstitialCycleShowsHidesAndRotates()
         {
             Controller(new[] { 1, 0 }, new[] { AdNetworkType.InterstitialNetwork, AdNetworkType.MediationNetwork }).Initialize();
+            // What the kit is told when it first starts (once a process,
+            // whichever test starts it) is not this cycle's.
+            InterstitialKitClient.calls.Clear();
             List<string> events = new List<string>();
             Action shown = () => events.Add("shown"), hidden = () => events.Add("hidden"), available = () => events.Add("available");
             AdController.OnInterstitialShown += shown;

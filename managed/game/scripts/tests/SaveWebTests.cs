@@ -246,6 +246,11 @@ namespace GameScripts.Tests
         readonly System.Collections.Generic.List<QortaEngine.Object> m_Made = new System.Collections.Generic.List<QortaEngine.Object>();
         string m_File;
 
+        // The test material's pass has no programs: without fixed-function
+        // passes it falls back to the default shader and loses its texture.
+        [TestFixtureSetUp]
+        public void AllowPassesWithoutPrograms() { RenderTestCalls.UseFixedFunctionPasses(); }
+
         [SetUp]
         public void Network()
         {

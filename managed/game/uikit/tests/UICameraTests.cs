@@ -65,10 +65,12 @@ namespace UiKit.Tests
             int w, h;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out w, out h);
             TestEngine.SetPlatform(-1, false);
-            // A finger left down holds the emulated mouse button.
+            // A finger left down holds an emulated mouse button: the second
+            // finger the right one, the third the middle one.
             TestEngine.ResetTouches();
             TestEngine.ForgetFingers();
-            TestEngine.SetKeyState(323, false);
+            for (int button = 0; button < 3; ++button)
+                TestEngine.SetKeyState(323 + button, false);
             TestEngine.InputFrame();
             UICamera.focusObject = null;
             UICamera.pendingFocus = null;
@@ -84,6 +86,15 @@ namespace UiKit.Tests
             for (int i = 0; i < 3; ++i)
                 UICamera.mousePointers[i] = new UICamera.MouseOrTouch();
             UICamera.padPointer = new UICamera.MouseOrTouch();
+            // The scheme a test's keys or pad switched to would keep the next
+            // test's mouse from hovering.
+            UICamera.inputMode = UIInputMode.MouseInput;
+            UICamera.pendingFocusMode = UIInputMode.PadInput;
+            UICamera.activePointerId = -1;
+            UICamera.activeKeyCode = 0;
+            UICamera.activePointer = null;
+            UICamera.lastPointerScreenPos = Vector2.zero;
+            UICamera.tipsEnabled = true;
         }
 
         UICamera MakeCamera(float depth, UIHitMode mode = UIHitMode.Widgets2D)
