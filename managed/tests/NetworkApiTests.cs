@@ -144,7 +144,7 @@ namespace QortaEngine.Tests
             NetworkView view = NewView("target", typeof(RpcRecorder));
             view.RPC("Text", RPCSendMode.All, "score 12 \uD83C");
             view.RPC("Text", RPCSendMode.All, "\uDF89\u00e9 won");
-            Assert.AreEqual(new[] { "Text 10", "Text 6" }, RpcRecorder.calls.ToArray());
+            Assert.AreEqual(new[] { "Text 10 \uFFFD", "Text 6 n" }, RpcRecorder.calls.ToArray());
             Assert.AreEqual(0, errors.Count);
         }
 

@@ -50,7 +50,11 @@ namespace QortaEngine.UI.Tests
             TweenDriver<ColorTweenValue> driver = new TweenDriver<ColorTweenValue>();
             driver.Attach(Host());
             List<float> applied = new List<float>();
-            TestEngine.Frames(1, 0.05);
+            // A fresh time manager's first two frames leave the real clock
+            // unread, so the third's unscaled step spans all three: frames
+            // run until a step is the frame's own, whichever test ran first.
+            for (int settle = 0; settle < 10 && Mathf.Abs(Time.unscaledDeltaTime - 0.05f) > 1e-6f; ++settle)
+                TestEngine.Frames(1, 0.05);
             driver.Run(Tween(0.2f, applied));
             TestEngine.Frames(6, 0.05);
             float[] expected = { 0.25f, 0.5f, 0.75f, 1f, 1f };
