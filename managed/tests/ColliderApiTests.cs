@@ -219,6 +219,47 @@ namespace QortaEngine.Tests
             }
         }
 
+        // The refusal reaches a script's log handler while the controller is
+        // being built: destroying the controller or its object there at once
+        // is refused (the controller lives on), a deferred destroy is not.
+        [Test]
+        public void ALogHandlerThatDestroysTheRefusedControllerCannotFreeItUnderItsBuild()
+        {
+            var cases = new[] {
+                new { what = "the controller", wholeObject = false, deferred = false },
+                new { what = "its game object", wholeObject = true, deferred = false },
+                new { what = "the controller, deferred", wholeObject = false, deferred = true },
+            };
+            foreach (var c in cases)
+            {
+                CharacterController controller = Made("Walker", new Vector3(0f, 80f, 0f)).AddComponent<CharacterController>();
+                Object victim = c.wholeObject ? (Object)controller.gameObject : controller;
+                int told = 0;
+                Application.RegisterLogCallback((message, stack, type) => {
+                    if (!message.StartsWith("CharacterController.") || victim == null)
+                        return;
+                    ++told;
+                    if (c.deferred)
+                        Object.DestroyNoDelay(victim);
+                    else
+                        Object.DestroyImmediateDefault(victim);
+                });
+                try
+                {
+                    controller.height = float.NaN;
+                }
+                finally
+                {
+                    Application.RegisterLogCallback(null);
+                }
+                Assert.AreEqual(1, told, c.what + ": the handler heard the refusal");
+                Assert.IsTrue(controller != null, c.what + ": the controller outlives its own build");
+                controller.height = 2f;
+                TestEngine.Frames(1);
+                Assert.AreEqual(c.deferred, controller == null, c.what + ": only the deferred destroy is carried out");
+            }
+        }
+
         // A spring distance that is no number is refused and the joint keeps
         // what it had; a mesh cooks only within 1e8 of the origin, a larger
         // (or NaN) one is refused with a message and hit by nothing.

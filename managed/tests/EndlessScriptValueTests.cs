@@ -191,6 +191,26 @@ namespace QortaEngine.Tests
             Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => front.radius = float.NaN), name), "refused anew after a value was taken");
             Assert.AreEqual(0.75f, front.radius);
             Assert.AreEqual(0.5f, back.radius);
+
+            // Animation states are no objects: each is told on its own, and one
+            // that takes a time every frame does not make another say it again.
+            Animation animation = MadeObject("walker").AddComponent<Animation>();
+            foreach (string clipName in new[] { "walk", "run" })
+            {
+                AnimationClip clip = Made(new AnimationClip());
+                clip.SetCurve("", typeof(Transform), "localPosition.x", AnimationCurve.CreateLinear(0, 0, 2, 1));
+                animation.AddClip(clip, clipName);
+            }
+            AnimationState walk = animation["walk"], run = animation["run"];
+            const string timeName = "AnimationState.time: ";
+            Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => {
+                for (int frame = 0; frame < 5; ++frame)
+                {
+                    walk.time = float.NaN;
+                    run.time = 0.1f * frame;
+                }
+            }), timeName), "the state refused every frame is told once, though the other takes a time every frame");
+            Assert.AreEqual(1, Count(RenderTestCalls.Logged(() => run.time = float.NaN), timeName), "the other is told on its own");
         }
 
         [Test]

@@ -564,7 +564,7 @@ float AnimationState_get_time(MonoObject* self)
 void AnimationState_set_time(MonoObject* self, float value)
 {
     STATE_SELF_OR_RETURN(state);
-    if (AcceptFiniteValue("AnimationState.time", value))
+    if (AcceptFiniteValue("AnimationState.time", value, 0, state))
         state->SetTime(value);
 }
 // A state of length 0 divides by zero, as scripts expect.
@@ -579,7 +579,7 @@ void AnimationState_set_normalizedTime(MonoObject* self, float value)
     // The product too: a huge value times the length overflows (one check, so
     // that a refusal every frame is said once).
     const float time = value * state->GetLength();
-    if (AcceptFiniteValue("AnimationState.normalizedTime", std::isfinite(value) ? time : value))
+    if (AcceptFiniteValue("AnimationState.normalizedTime", std::isfinite(value) ? time : value, 0, state))
         state->SetTime(time);
 }
 float AnimationState_get_speed(MonoObject* self)

@@ -246,10 +246,18 @@ void CharacterController::CreateShape(Object*)
     m_Controller = manager->createController(*scene, desc);
     if (m_Controller == nullptr)
     {
-        // Said once per refusal, not on every later change that is refused again.
-        if (!m_BuildRefused && !desc.valid())
-            ReportRefusedBuild(*this, desc);
+        // Said once per refusal, not on every later change that is refused
+        // again. The message may reach a script's log handler, which must not
+        // free this controller while its build is still on the stack.
+        const bool report = !m_BuildRefused && !desc.valid();
         m_BuildRefused = !desc.valid();
+        if (report)
+        {
+            const bool forbidden = IsDestroyImmediateForbidden();
+            SetDestroyImmediateForbidden(true);
+            ReportRefusedBuild(*this, desc);
+            SetDestroyImmediateForbidden(forbidden);
+        }
         return;
     }
     m_BuildRefused = false;

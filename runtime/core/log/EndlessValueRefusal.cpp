@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 
 namespace
 {
@@ -20,7 +20,7 @@ const size_t kMostRefusalsRemembered = 1024;
 struct SaidRefusals
 {
     std::mutex mutex;
-    std::set<std::pair<std::string, int>> said;
+    std::set<std::tuple<std::string, int, const void*>> said;
     // A setter that takes its value looks no further while nothing is remembered.
     std::atomic<size_t> count{0};
 };
@@ -31,47 +31,47 @@ SaidRefusals& Said()
     return *refusals;
 }
 
-bool Refuse(const char* property, double value, int instanceID)
+bool Refuse(const char* property, double value, int instanceID, const void* subject)
 {
-    if (RefusalIsNew(property, instanceID))
+    if (RefusalIsNew(property, instanceID, subject))
         LogStringFormat(kLogModeError, instanceID, "%s: %g is not a finite number and is refused", property, value);
     return false;
 }
 
-bool Accept(const char* property, int instanceID)
+bool Accept(const char* property, int instanceID, const void* subject)
 {
-    RefusalOver(property, instanceID);
+    RefusalOver(property, instanceID, subject);
     return true;
 }
 } // namespace
 
-bool RefusalIsNew(const char* property, int instanceID)
+bool RefusalIsNew(const char* property, int instanceID, const void* subject)
 {
     SaidRefusals& refusals = Said();
     std::lock_guard<std::mutex> lock(refusals.mutex);
     if (refusals.said.size() >= kMostRefusalsRemembered)
         refusals.said.clear();
-    const bool added = refusals.said.emplace(property, instanceID).second;
+    const bool added = refusals.said.emplace(property, instanceID, subject).second;
     refusals.count.store(refusals.said.size(), std::memory_order_relaxed);
     return added;
 }
 
-void RefusalOver(const char* property, int instanceID)
+void RefusalOver(const char* property, int instanceID, const void* subject)
 {
     SaidRefusals& refusals = Said();
     if (refusals.count.load(std::memory_order_relaxed) == 0)
         return;
     std::lock_guard<std::mutex> lock(refusals.mutex);
-    refusals.said.erase(std::make_pair(std::string(property), instanceID));
+    refusals.said.erase(std::make_tuple(std::string(property), instanceID, subject));
     refusals.count.store(refusals.said.size(), std::memory_order_relaxed);
 }
 
-bool AcceptFiniteValue(const char* property, double value, int instanceID)
+bool AcceptFiniteValue(const char* property, double value, int instanceID, const void* subject)
 {
-    return std::isfinite(value) ? Accept(property, instanceID) : Refuse(property, value, instanceID);
+    return std::isfinite(value) ? Accept(property, instanceID, subject) : Refuse(property, value, instanceID, subject);
 }
 
-bool AcceptNumber(const char* property, double value, int instanceID)
+bool AcceptNumber(const char* property, double value, int instanceID, const void* subject)
 {
-    return !std::isnan(value) ? Accept(property, instanceID) : Refuse(property, value, instanceID);
+    return !std::isnan(value) ? Accept(property, instanceID, subject) : Refuse(property, value, instanceID, subject);
 }

@@ -6,14 +6,17 @@
 
 // True when value is finite; otherwise logs "<property>: <value> is not a
 // finite number and is refused" (against instanceID) and gives false.
-bool AcceptFiniteValue(const char* property, double value, int instanceID = 0);
+// A setter of something that is no object (instanceID 0) names it by its
+// address as subject, so that each is told once on its own (a freed one's
+// address taken by a new one may cost that one its first message).
+bool AcceptFiniteValue(const char* property, double value, int instanceID = 0, const void* subject = nullptr);
 
 // For setters that clamp, where an endless value takes its bound: true unless
 // value is NaN, which has no bound and is refused as above.
-bool AcceptNumber(const char* property, double value, int instanceID = 0);
+bool AcceptNumber(const char* property, double value, int instanceID = 0, const void* subject = nullptr);
 
 // For refusals with messages of their own. RefusalIsNew: whether the refusal
 // of property on the object should be logged (false while it was said and no
 // value was taken since). RefusalOver: the setter took a value.
-bool RefusalIsNew(const char* property, int instanceID);
-void RefusalOver(const char* property, int instanceID);
+bool RefusalIsNew(const char* property, int instanceID, const void* subject = nullptr);
+void RefusalOver(const char* property, int instanceID, const void* subject = nullptr);
