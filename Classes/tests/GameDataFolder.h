@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -106,6 +107,19 @@ inline void GameScreenPoint(const Vector3f& at, float& x, float& y)
 // background: a script that waits for it counts its frames from the frame
 // the field is in, whatever the load took.
 const char kPlayFieldLevel[] = "PlayField";
+
+// The frame at which a touch script's wait for the play field passed, as
+// the player prints it; -1 when it did not.
+inline long FieldInFrame(const std::string& console)
+{
+    const std::string line = std::string("Touch script: the level ") + kPlayFieldLevel + " is in at frame ";
+    const size_t at = console.find(line);
+    return at == std::string::npos ? -1 : std::atol(console.c_str() + at + line.size());
+}
+
+// The player's options of a run that follows the game's own clock: each
+// frame a sixtieth of a second of game time (and of the kit's clock).
+const char kGameStepOptions[] = "-capture-frame-rate 60";
 
 // Writes the steps, which come in frame order; with a level, after a wait
 // for it at frame 0.

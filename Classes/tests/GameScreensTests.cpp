@@ -79,10 +79,11 @@ std::string FramePath(const std::string& folder, int n)
     return folder + name;
 }
 
-// Runs the field at 60 frames a second for `frames` frames with two taps on
-// its spawn point (at 1 s and 2 s: the creature is caught a quarter second
-// after the first, the dash after the second ends in the pop) and reads the
-// last frame; returns the console.
+// Runs the field for `frames` frames of a sixtieth of a second of game time
+// after the play field is in, with two taps on its spawn point (at 1 s and
+// 2 s: the creature is caught a quarter second after the first, the dash
+// after the second ends in the pop) and reads the last frame; returns the
+// console.
 std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int frames, PlayerFrame& frame)
 {
     TemporaryFolder bundle, root, written, script;
@@ -90,14 +91,16 @@ std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int fra
     if (testing::Test::HasFatalFailure())
         return "";
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}}, kPlayFieldLevel);
     if (testing::Test::HasFatalFailure())
         return "";
     const std::string console =
         RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(frames) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
-                          written.Path() + "'");
-    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), frames), frame)) << console;
+                      "-frames " + std::to_string(frames) + " " + kGameStepOptions + " -touch-script '" + touches +
+                          "' -write-frames '" + written.Path() + "'");
+    const long in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), int(in) + frames), frame)) << console;
     return console;
 }
 
@@ -185,16 +188,20 @@ TEST(GameScreens, ThePromotionStripShowsItsCardsSideBySideAfterTheIntroduction)
         return;
     const std::string touches = script.Path() + "/taps.txt";
     const S::Widget& page = S::WidgetOf(S::kStoryPages[0]);
-    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
+    // Each page lets the reader go on within 2 s of game time (the kit's
+    // clock takes a frame's step too), counted from the play field's arrival.
+    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}}, kPlayFieldLevel);
     if (HasFatalFailure())
         return;
     const int kFrames = 330;
     const std::string console =
         RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(kFrames) + " -frame-rate 60 -touch-script '" + touches +
+                      "-frames " + std::to_string(kFrames) + " " + kGameStepOptions + " -touch-script '" + touches +
                           "' -write-frames '" + frames.Path() + "'");
+    const long in = FieldInFrame(console);
+    ASSERT_GE(in, 0) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrames), frame)) << console;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + kFrames), frame)) << console;
     const S::Widget& strip = S::WidgetOf("Promo Root");
     const float half = S::kCardSize / 2;
     ExpectProbes(frame,
@@ -219,8 +226,8 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
     field.pointsPerPop = 10;
     // The dash's pop 0.75 s after the second tap raises the stage: the
     // catcher goes dark for the 3.5 s celebration, then its reveal brings
-    // back its lit colour within half a second. Frames come at most 60 a
-    // second, so the last one is more than 5.5 s after the second tap.
+    // back its lit colour within half a second. The last frame is 5.5 s of
+    // game time after the second tap.
     PlayerFrame frame;
     const std::string console = RunTwoTaps(field, 450, frame);
     if (HasFatalFailure() || HasFailure())

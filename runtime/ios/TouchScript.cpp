@@ -4,6 +4,7 @@
 #include "runtime/ios/TouchInput.h"
 #include "runtime/player/PlayerStartup.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -56,7 +57,7 @@ bool ParseWait(const std::string& line, TouchScriptStep& step, std::string& reas
     std::string frame, wait, level, name;
     words >> frame >> wait >> level;
     std::getline(words >> std::ws, name);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+    while (!name.empty() && std::isspace((unsigned char)name.back()))
         name.pop_back();
     if (level != kLevelWord || name.empty())
         reason = "a wait needs frame wait level <name>";
