@@ -175,6 +175,39 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
     }
 }
 
+// The sound switched off with the bottom row's switch: the next start is
+// silent and its switch shows "off" from the start, before any panel opens.
+TEST(GameScreens, ARestartWithTheSoundOffShowsTheOffIcon)
+{
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(false));
+    if (HasFatalFailure())
+        return;
+    const S::Widget& sound = S::WidgetOf("Sound Button");
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{30, Vector3f(sound.x, sound.y, 0.0f)}}, kPlayFieldLevel);
+    if (HasFatalFailure())
+        return;
+    const std::string first = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                            "-frames 60 " + std::string(kGameStepOptions) + " -touch-script '" + touches + "'");
+    ASSERT_GE(FieldInFrame(first), 0) << first;
+
+    TemporaryFolder frames, waitOnly;
+    const std::string wait = waitOnly.Path() + "/wait.txt";
+    WriteGameTaps(wait, {}, kPlayFieldLevel);
+    if (HasFatalFailure())
+        return;
+    const std::string second =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames 2 " + std::string(kGameStepOptions) + " -touch-script '" + wait + "' -write-frames '" +
+                          frames.Path() + "'");
+    const long in = FieldInFrame(second);
+    ASSERT_GE(in, 0) << second;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 2), frame)) << second;
+    ExpectProbes(frame, {{"Sound Button", 0, 0, 0, 0, "sound_off", 1}}, second);
+}
+
 // The promotion panel, which the introduction keeps closed, opens once it is
 // tapped through (taps at 2.5 s and 4 s, as in the introduction's own test)
 // and settles collapsed a second later: its featured strip's grid puts the two
