@@ -167,11 +167,91 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
                          {"Stage Info Window", 0, 0, catcherX - 20 - stageWindow.x, catcherY - 40 - stageWindow.y,
                           "stage_window", 1},
                          {"Stage Picture", stageWindow.x, stageWindow.y, 0, 0, "meadow_1_info", 1},
-                         {"Stage Previous", stageWindow.x, stageWindow.y, 0, 0, "pager_previous", 0.5f},
-                         {"Stage Next", stageWindow.x, stageWindow.y, 0, 0, "pager_next", 0.5f},
-                         {"Stage Close", stageWindow.x, stageWindow.y, 0, 0, "pager_close", 1},
+                         // Beside their labels.
+                         {"Stage Previous", stageWindow.x, stageWindow.y, -22, -14, "pager_previous", 0.5f},
+                         {"Stage Next", stageWindow.x, stageWindow.y, -22, -14, "pager_next", 0.5f},
+                         {"Stage Close", stageWindow.x, stageWindow.y, -22, -14, "pager_close", 1},
                      },
                      console);
+    }
+}
+
+namespace
+{
+// The pixels inside a widget (clear of its outline) that are not its
+// sprite's colour: a label's ink over it.
+int InkOver(const PlayerFrame& frame, const char* object, float parentX, float parentY, float tint)
+{
+    const S::Widget& widget = S::WidgetOf(object);
+    const ColorRGBAf face = Shown(widget.sprite, tint);
+    const float want[3] = {face.r * 255.0f, face.g * 255.0f, face.b * 255.0f};
+    int ink = 0;
+    for (float dy = -widget.height / 2 + 4; dy <= widget.height / 2 - 4; dy += 1.0f)
+        for (float dx = -widget.width / 2 + 4; dx <= widget.width / 2 - 4; dx += 1.0f)
+        {
+            int px = 0, py = 0;
+            FieldPixel(frame.width, frame.height, parentX + widget.x + dx, parentY + widget.y + dy, px, py);
+            const uint8_t* p = frame.At(px, py);
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::fabs(float(p[c]) - want[c]) <= 3.0f;
+            ink += same ? 0 : 1;
+        }
+    return ink;
+}
+
+// A tap on a menu button once the play field is in, and the frame a second
+// of game time later.
+std::string TapTheMenu(const char* button, TemporaryFolder& frames, PlayerFrame& frame)
+{
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(false));
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string touches = script.Path() + "/taps.txt";
+    const S::Widget& menu = S::WidgetOf(button);
+    WriteGameTaps(touches, {{30, Vector3f(menu.x, menu.y, 0.0f)}}, kPlayFieldLevel);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames 90 " + std::string(kGameStepOptions) + " -touch-script '" + touches +
+                                                  "' -write-frames '" + frames.Path() + "'");
+    const long in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 90), frame)) << console;
+    return console;
+}
+} // namespace
+
+// The stage panel's pager and the pop-up's two buttons carry their labels'
+// ink over their faces.
+TEST(GameScreens, TheStagePanelsAndThePopUpsButtonsShowTheirLabels)
+{
+    {
+        TemporaryFolder frames;
+        PlayerFrame frame;
+        const std::string console = TapTheMenu("Menu Stage Info", frames, frame);
+        if (HasFailure())
+            return;
+        const S::Widget& window = S::WidgetOf("Stage Info Window");
+        const struct
+        {
+            const char* object;
+            float tint;
+        } kPager[] = {{"Stage Previous", 0.5f}, {"Stage Next", 0.5f}, {"Stage Close", 1.0f}};
+        for (const auto& button : kPager)
+            EXPECT_GT(InkOver(frame, button.object, window.x, window.y, button.tint), 20) << button.object << "\n" << console;
+    }
+    {
+        TemporaryFolder frames;
+        PlayerFrame frame;
+        const std::string console = TapTheMenu("Menu Screenshot", frames, frame);
+        if (HasFailure())
+            return;
+        const S::Widget& window = S::WidgetOf("Popup Window");
+        ASSERT_EQ(InkOver(frame, "Popup Window", 0, 0, 1) < 320 * 220 / 2, true) << "the pop-up is shown\n" << console;
+        for (const char* button : {"Popup Confirm", "Popup Close"})
+            EXPECT_GT(InkOver(frame, button, window.x, window.y, 1.0f), 20) << button << "\n" << console;
     }
 }
 
