@@ -6,6 +6,7 @@
 // with SIGTERM keeps its points.
 #include "Classes/tests/GameDataFolder.h"
 #include "testing/FileTestSupport.h"
+#include "testing/TextOccurrences.h"
 
 #include <gtest/gtest.h>
 
@@ -59,19 +60,11 @@ std::string TapsToTheFirstPop(const TemporaryFolder& script)
     return touches;
 }
 
-size_t TimesFound(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // The lines that tell of damage: the device's about its file, the save
 // controller's about the record.
 size_t DamageLines(const std::string& console)
 {
-    return TimesFound(console, "The user defaults file ") + TimesFound(console, "SaveDataController: ");
+    return CountOccurrences(console, "The user defaults file ") + CountOccurrences(console, "SaveDataController: ");
 }
 
 class GameSaveDamage : public testing::Test
@@ -207,7 +200,7 @@ TEST_F(GameSaveDamage, AReadOnlyPreferenceFolderSaysWhyTheSaveFailed)
     chmod(folder.c_str(), 0755);
     EXPECT_EQ(status, 0) << console;
     EXPECT_NE(console.find(kStageTwo), std::string::npos) << console;
-    EXPECT_EQ(TimesFound(console, "The player preferences could not be saved (cannot create a new file beside " +
+    EXPECT_EQ(CountOccurrences(console, "The player preferences could not be saved (cannot create a new file beside " +
                                        PreferencesFile(root.Path()) + ": "),
               1u)
         << console;

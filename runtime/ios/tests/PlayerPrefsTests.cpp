@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/device/PlayerPrefs.h"
 #include "testing/FileTestSupport.h"
+#include "testing/TextOccurrences.h"
 
 #include "testing/ChildTestProcess.h"
 
@@ -158,14 +159,6 @@ int RecordConsole(int, const char* format, va_list arguments)
     s_Console += text;
     return 0; // taken: nothing printed
 }
-
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 } // namespace
 
 // A save that cannot reach the disk says so once, with the system's reason,
@@ -197,13 +190,13 @@ TEST_F(PlayerPrefsTest, AFailedSaveIsLoggedOnceWithItsReason)
     ASSERT_EQ(unlink(preferences.c_str()), 0);
     ASSERT_EQ(mkdir(preferences.c_str(), 0755), 0);
 
-    EXPECT_EQ(Occurrences(failed, kLine), 1u) << failed;
+    EXPECT_EQ(CountOccurrences(failed, kLine), 1u) << failed;
     EXPECT_NE(failed.find(std::string("cannot create a new file beside ") + DeviceUserDefaults::FilePath() + ": " +
                           strerror(ENOTDIR)),
               std::string::npos)
         << failed;
     EXPECT_NE(failed.find("the file keeps what it held before"), std::string::npos) << failed;
-    EXPECT_EQ(Occurrences(s_Console, kLine), 2u) << "told again after a good save\n" << s_Console;
+    EXPECT_EQ(CountOccurrences(s_Console, kLine), 2u) << "told again after a good save\n" << s_Console;
 }
 
 TEST_F(PlayerPrefsTest, ChangesReachTheFileOnlyAtSave)
