@@ -12,9 +12,11 @@
 // generator seeded with -random-seed), and terminates the
 // application. Start-up failures end the process with
 // status 1, and so does a frame that cannot be written (the run stops after
-// it); a script's quit ends it with status 0; a malformed command line, an
-// audio output setting that names no output, or a touch or sensor script
-// that cannot be read or parsed, with 2; --help prints the usage with 0.
+// it); a script's quit ends it with status 0, and so does SIGTERM or SIGINT
+// (after the frame in progress, through the same termination); a malformed
+// command line, an audio output setting that names no output, or a touch or
+// sensor script that cannot be read or parsed, with 2; --help prints the
+// usage with 0.
 #include "Classes/MetalLayerSelection.h"
 #include "Classes/MotionSensors.h"
 #include "Classes/PlayerArguments.h"
@@ -31,6 +33,7 @@
 #include "platform/ios/DeviceKeyboardScript.h"
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceSensorScript.h"
+#include "platform/ios/DeviceTerminationSignals.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/bindings/ScriptRandom.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -39,6 +42,7 @@
 #include "runtime/ios/TouchScript.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -52,6 +56,7 @@ std::unique_ptr<TouchScriptPlayer> s_TouchScript;
 std::unique_ptr<DeviceSensorScriptPlayer> s_SensorScript;
 std::unique_ptr<DeviceKeyboardScriptPlayer> s_KeyboardScript;
 long s_FrameRate = 0;
+long s_Frames = 0, s_FramesBegun = 0;
 long s_CaptureFrameRate = 0;
 std::chrono::steady_clock::time_point s_FirstFrame;
 
@@ -66,6 +71,7 @@ void PaceFrame(long frame)
 
 void BeforeFrame(long frame)
 {
+    s_FramesBegun = frame + 1;
     // Set once the first scene is in (its load resets the time manager's
     // capture rate to 0): from frame 0 on every frame advances the game's
     // clock by exactly 1 / rate. A script may change it later.
@@ -187,7 +193,13 @@ int main(int argc, char** argv)
     run.frames = arguments.frames;
     // A frame that could not be written ends the run: the frames after it
     // would be missing too.
-    run.stopAfterFrame = [] { return !FailedPresentedFrame().empty(); };
+    // A touch script's waits lengthen the run by the frames they held.
+    s_Frames = arguments.frames;
+    if (s_TouchScript && arguments.frames > 0)
+        run.frames = LONG_MAX;
+    run.stopAfterFrame = [] {
+        return !FailedPresentedFrame().empty() || (s_TouchScript && s_FramesBegun >= s_Frames + s_TouchScript->HeldFrames());
+    };
     // The script's steps as the system would deliver them: a frame lasts a
     // sixtieth of a second on the touches' clock.
     s_FrameRate = arguments.frameRate;
@@ -204,6 +216,8 @@ int main(int argc, char** argv)
         return status;
     if (FinishPresentedFrames() != 0)
         return 1;
-    printf("Ran %ld frames\n", arguments.frames);
+    // A run that a signal ended has said so already.
+    if (DeviceTerminationSignals::Requested() == 0)
+        printf("Ran %ld frames\n", s_TouchScript ? s_FramesBegun : arguments.frames);
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -102,11 +103,33 @@ inline void GameScreenPoint(const Vector3f& at, float& x, float& y)
     y = (kGamePointsHigh * kGamePixelsPerPoint / 2 - at.y * pixelsPerUnit) / kGamePixelsPerPoint;
 }
 
-// Writes the steps, which come in frame order.
-inline void WriteGameTouches(const std::string& path, const std::vector<GameTouch>& touches)
+// The level of the play field, which the start-up scene loads in the
+// background: a script that waits for it counts its frames from the frame
+// the field is in, whatever the load took.
+const char kPlayFieldLevel[] = "PlayField";
+
+// The frame at which a touch script's wait for the play field passed, as
+// the player prints it; -1 when it did not.
+inline long FieldInFrame(const std::string& console)
+{
+    const std::string line = std::string("Touch script: the level ") + kPlayFieldLevel + " is in at frame ";
+    const size_t at = console.find(line);
+    return at == std::string::npos ? -1 : std::atol(console.c_str() + at + line.size());
+}
+
+// The player's options of a run that follows the game's own clock: each
+// frame a sixtieth of a second of game time (and of the kit's clock).
+const char kGameStepOptions[] = "-capture-frame-rate 60";
+
+// Writes the steps, which come in frame order; with a level, after a wait
+// for it at frame 0.
+inline void WriteGameTouches(const std::string& path, const std::vector<GameTouch>& touches,
+                             const char* waitLevel = nullptr)
 {
     FILE* file = fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
+    if (waitLevel != nullptr)
+        fprintf(file, "0 wait level %s\n", waitLevel);
     for (const GameTouch& touch : touches)
     {
         float x = 0.0f, y = 0.0f;
@@ -118,7 +141,8 @@ inline void WriteGameTouches(const std::string& path, const std::vector<GameTouc
 
 // Writes a touch script of one-finger taps, each a touch at a field
 // position that begins at its frame and ends two frames later.
-inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<int, Vector3f>>& taps)
+inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<int, Vector3f>>& taps,
+                          const char* waitLevel = nullptr)
 {
     std::vector<GameTouch> touches;
     for (const std::pair<int, Vector3f>& tap : taps)
@@ -126,5 +150,5 @@ inline void WriteGameTaps(const std::string& path, const std::vector<std::pair<i
         touches.push_back({tap.first, 0, "began", tap.second});
         touches.push_back({tap.first + 2, 0, "ended", tap.second});
     }
-    WriteGameTouches(path, touches);
+    WriteGameTouches(path, touches, waitLevel);
 }

@@ -116,6 +116,8 @@ void WritePixelTaps(const std::string& path, const std::vector<PixelTap>& taps, 
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     FILE* file = fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
+    // The frames count from the play field's arrival.
+    fprintf(file, "0 wait level %s\n", kPlayFieldLevel);
     for (const auto& entry : lines)
         fputs(entry.second.c_str(), file);
     fclose(file);
@@ -179,6 +181,26 @@ DataFolderOptions::PlayFieldOptions NewPlayerField()
 }
 
 const char kGoOn[] = "StoryController: the reader may go on";
+
+// A run of `frames` frames of game time after the play field is in (a touch
+// script of the taps, or of the wait alone), writing its frames there when
+// a folder is given; the frame the field came in at goes to `in`.
+std::string RunNewPlayer(const std::string& data, const std::string& root, int frames, const std::vector<PixelTap>& taps,
+                         const std::vector<std::pair<int, Vector3f>>& fieldTaps, const std::string& framesFolder, long& in)
+{
+    TemporaryFolder script;
+    WritePixelTaps(script.Path() + "/taps.txt", taps, fieldTaps);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    std::string options = "-frames " + std::to_string(frames) + " " + kGameStepOptions + " -touch-script '" + script.Path() +
+                          "/taps.txt'";
+    if (!framesFolder.empty())
+        options += " -write-frames '" + framesFolder + "'";
+    const std::string console = RunGamePlayer(data, root, options);
+    in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    return console;
+}
 } // namespace
 
 TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndKeepsItAll)
@@ -189,56 +211,54 @@ TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndK
     if (HasFatalFailure())
         return;
     const std::string data = bundle.Path() + "/Data";
-    // At 60 frames a second each page lets the reader go on within 2 s of
-    // showing (its text at twenty characters a second, then half a second).
+    // Each page lets the reader go on within 2 s of showing (its text at
+    // twenty characters a second, then half a second), in game time counted
+    // from the play field's arrival: each frame is a sixtieth of a second of
+    // it, of the kit's clock too.
     const int kFirstTap = 150, kSecondTap = 300;
 
     // A first start left alone: where the first page draws its "Next".
     int nextX = 0, nextY = 0;
     {
         TemporaryFolder root, frames;
-        const std::string console =
-            RunGamePlayer(data, root.Path(), "-frames " + std::to_string(kFirstTap) + " -frame-rate 60 -write-frames '" +
-                                                 frames.Path() + "'");
+        long in = -1;
+        const std::string console = RunNewPlayer(data, root.Path(), kFirstTap, {}, {}, frames.Path(), in);
         ASSERT_NE(console.find(kGoOn), std::string::npos) << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), kFirstTap), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), int(in) + kFirstTap), frame)) << console;
         ASSERT_TRUE(FindButtonLabel(frame, nextX, nextY)) << "no page with a button label\n" << console;
     }
     // A first start with a tap there: the second page, and where it draws its end label.
     int endX = 0, endY = 0;
     {
-        TemporaryFolder root, frames, script;
-        WritePixelTaps(script.Path() + "/taps.txt", {{kFirstTap, nextX, nextY}}, {});
+        TemporaryFolder root, frames;
+        long in = -1;
+        const std::string console =
+            RunNewPlayer(data, root.Path(), kSecondTap, {{kFirstTap, nextX, nextY}}, {}, frames.Path(), in);
         if (HasFatalFailure())
             return;
-        const std::string console =
-            RunGamePlayer(data, root.Path(),
-                          "-frames " + std::to_string(kSecondTap) + " -frame-rate 60 -touch-script '" + script.Path() +
-                              "/taps.txt' -write-frames '" + frames.Path() + "'");
         const size_t first = console.find(kGoOn);
         ASSERT_NE(first, std::string::npos) << console;
         ASSERT_NE(console.find(kGoOn, first + 1), std::string::npos) << "the tap on \"Next\" did not turn the page\n"
                                                                       << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), kSecondTap), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), int(in) + kSecondTap), frame)) << console;
         ASSERT_TRUE(FindButtonLabel(frame, endX, endY)) << "no second page with a button label\n" << console;
     }
 
     // The new player's whole first run: both labels tapped, then the creature
     // twice (caught, then dashed to: its pop brings stage 2, whose
     // celebration ends within 4 s), then the settings' web page button.
-    TemporaryFolder root, frames, script;
+    TemporaryFolder root, frames;
     const int kCatch = kSecondTap + 60, kDash = kCatch + 60, kWebPage = kDash + 300, kFrames = kWebPage + 60;
     const S::Widget& webPage = S::WidgetOf("Web Page Button");
-    WritePixelTaps(script.Path() + "/taps.txt", {{kFirstTap, nextX, nextY}, {kSecondTap, endX, endY}},
-                   {{kCatch, field.spawnMin}, {kDash, field.spawnMin}, {kWebPage, Vector3f(webPage.x, webPage.y, 0.0f)}});
+    long in = -1;
+    const std::string first =
+        RunNewPlayer(data, root.Path(), kFrames, {{kFirstTap, nextX, nextY}, {kSecondTap, endX, endY}},
+                     {{kCatch, field.spawnMin}, {kDash, field.spawnMin}, {kWebPage, Vector3f(webPage.x, webPage.y, 0.0f)}},
+                     frames.Path(), in);
     if (HasFatalFailure())
         return;
-    const std::string first =
-        RunGamePlayer(data, root.Path(),
-                      "-frames " + std::to_string(kFrames) + " -frame-rate 60 -touch-script '" + script.Path() +
-                          "/taps.txt' -write-frames '" + frames.Path() + "'");
     const char* const expected[] = {
         "SaveDataController: a new save was created",
         "GameDirector: stage 1, 0 of 10 points",
@@ -259,20 +279,19 @@ TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndK
     for (const char* refused : {"Exception", "no web page is set", "different serialization layout", "Could not open file"})
         EXPECT_EQ(first.find(refused), std::string::npos) << refused << "\n" << first;
     PlayerFrame lastFirst;
-    ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), kFrames), lastFirst)) << first;
+    ASSERT_TRUE(ReadPlayerFrame(FrameFile(frames.Path(), int(in) + kFrames), lastFirst)) << first;
     const int liveLook = CatcherLookAtCentre(lastFirst);
     EXPECT_EQ(liveLook, 2) << "the catcher after the stage-up\n" << first;
 
     // A restart: stage 2, and the catcher in the look it had.
     {
         TemporaryFolder again;
-        const std::string second =
-            RunGamePlayer(data, root.Path(), "-frames 90 -frame-rate 60 -write-frames '" + again.Path() + "'");
+        const std::string second = RunNewPlayer(data, root.Path(), 90, {}, {}, again.Path(), in);
         EXPECT_NE(second.find("GameDirector: stage 2, 0 of 20 points"), std::string::npos) << second;
         EXPECT_EQ(second.find("a new save was created"), std::string::npos) << second;
         EXPECT_EQ(second.find(kGoOn), std::string::npos) << "the introduction was read\n" << second;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FrameFile(again.Path(), 90), frame)) << second;
+        ASSERT_TRUE(ReadPlayerFrame(FrameFile(again.Path(), int(in) + 90), frame)) << second;
         EXPECT_EQ(CatcherLookAtCentre(frame), liveLook) << "the catcher after the restart\n" << second;
     }
 
@@ -293,13 +312,13 @@ TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndK
         std::ofstream out(prefs, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    const std::string damaged = RunGamePlayer(data, root.Path(), "-frames 60 -frame-rate 60");
+    const std::string damaged = RunNewPlayer(data, root.Path(), 60, {}, {}, "", in);
     EXPECT_NE(damaged.find("SaveDataController: the save could not be read"), std::string::npos) << damaged;
     EXPECT_NE(damaged.find("the last good save (stage 2, 0 points) is read in its place"), std::string::npos) << damaged;
     EXPECT_NE(damaged.find("GameDirector: stage 2, 0 of 20 points"), std::string::npos) << damaged;
     EXPECT_EQ(damaged.find("a new save was created"), std::string::npos) << damaged;
     EXPECT_EQ(damaged.find("Exception"), std::string::npos) << damaged;
-    const std::string after = RunGamePlayer(data, root.Path(), "-frames 30 -frame-rate 60");
+    const std::string after = RunNewPlayer(data, root.Path(), 30, {}, {}, "", in);
     EXPECT_NE(after.find("GameDirector: stage 2, 0 of 20 points"), std::string::npos) << after;
     EXPECT_EQ(after.find("could not be read"), std::string::npos) << after;
 
@@ -313,7 +332,7 @@ TEST(GameNewPlayer, TapsThroughTheIntroductionReachesStageTwoOpensTheWebPageAndK
         std::ofstream out(prefs, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    const std::string lost = RunGamePlayer(data, root.Path(), "-frames 30 -frame-rate 60");
+    const std::string lost = RunNewPlayer(data, root.Path(), 30, {}, {}, "", in);
     EXPECT_NE(lost.find("SaveDataController: the save is missing and the last good save (stage 2, 0 points) is read "
                         "in its place"),
               std::string::npos)

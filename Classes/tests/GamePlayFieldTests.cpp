@@ -26,15 +26,15 @@ TEST(GamePlayField, ATappedCreatureIsCaughtDashedToAndItsPointIsKeptForTheNextRu
         return;
 
     const std::string touches = script.Path() + "/taps.txt";
-    // At 60 frames a second (the game's clock is real time): the play field
-    // is up well before the first tap at 1 s, the creature is caught a
-    // quarter second after it, and the dash ends 0.75 s after the second tap
-    // at 2 s, well before the run's 4 s are over.
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    // Counted from the frame the play field is in, at a sixtieth of a second
+    // of game time a frame: the first tap 1 s on, the creature caught a
+    // quarter second after it, and the dash ending 0.75 s after the second
+    // tap at 2 s, well before the run's 4 s are over.
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}}, kPlayFieldLevel);
     if (HasFatalFailure())
         return;
-    const std::string first =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 240 -frame-rate 60 -touch-script '" + touches + "'");
+    const std::string first = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                            "-frames 240 " + std::string(kGameStepOptions) + " -touch-script '" + touches + "'");
     const char* const expected[] = {
         "RemoteDataController: offline, the game data is not checked",
         "SaveDataController: a new save was created",
@@ -301,10 +301,10 @@ TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
     WriteGameDataFolder(bundle.Path() + "/Data", field);
     if (HasFatalFailure())
         return;
-    // The catch at 1 s, the dash at 2 s and, in the quarter second before the
-    // creature goes back to the pool, more taps on it: a second finger's a
-    // frame after the dash starts, which falls in that quarter second however
-    // slowly the frames come, and one 0.1 s in at the paced rate.
+    // Once the play field is in: the catch at 1 s, the dash at 2 s and, in
+    // the quarter second before the creature goes back to the pool, more taps
+    // on it: a second finger's a frame after the dash starts, and one 0.1 s
+    // in (each frame a sixtieth of a second of game time).
     const std::string touches = script.Path() + "/taps.txt";
     const Vector3f at = field.spawnMin;
     WriteGameTouches(touches, {{60, 0, "began", at},
@@ -314,11 +314,12 @@ TEST(GamePlayField, ACreatureTappedAgainDuringItsReleaseScoresOnce)
                                {122, 0, "ended", at},
                                {123, 1, "ended", at},
                                {126, 0, "began", at},
-                               {128, 0, "ended", at}});
+                               {128, 0, "ended", at}},
+                     kPlayFieldLevel);
     if (HasFatalFailure())
         return;
-    const std::string console =
-        RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 240 -frame-rate 60 -touch-script '" + touches + "'");
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames 240 " + std::string(kGameStepOptions) + " -touch-script '" + touches + "'");
     const std::string point = "GameDirector: stage 1, 1 of 10 points";
     const size_t first = console.find(point);
     ASSERT_NE(first, std::string::npos) << console;

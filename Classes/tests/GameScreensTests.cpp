@@ -79,10 +79,11 @@ std::string FramePath(const std::string& folder, int n)
     return folder + name;
 }
 
-// Runs the field at 60 frames a second for `frames` frames with two taps on
-// its spawn point (at 1 s and 2 s: the creature is caught a quarter second
-// after the first, the dash after the second ends in the pop) and reads the
-// last frame; returns the console.
+// Runs the field for `frames` frames of a sixtieth of a second of game time
+// after the play field is in, with two taps on its spawn point (at 1 s and
+// 2 s: the creature is caught a quarter second after the first, the dash
+// after the second ends in the pop) and reads the last frame; returns the
+// console.
 std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int frames, PlayerFrame& frame)
 {
     TemporaryFolder bundle, root, written, script;
@@ -90,14 +91,16 @@ std::string RunTwoTaps(const DataFolderOptions::PlayFieldOptions& field, int fra
     if (testing::Test::HasFatalFailure())
         return "";
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}});
+    WriteGameTaps(touches, {{60, field.spawnMin}, {120, field.spawnMin}}, kPlayFieldLevel);
     if (testing::Test::HasFatalFailure())
         return "";
     const std::string console =
         RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(frames) + " -frame-rate 60 -touch-script '" + touches + "' -write-frames '" +
-                          written.Path() + "'");
-    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), frames), frame)) << console;
+                      "-frames " + std::to_string(frames) + " " + kGameStepOptions + " -touch-script '" + touches +
+                          "' -write-frames '" + written.Path() + "'");
+    const long in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(written.Path(), int(in) + frames), frame)) << console;
     return console;
 }
 
@@ -164,12 +167,125 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
                          {"Stage Info Window", 0, 0, catcherX - 20 - stageWindow.x, catcherY - 40 - stageWindow.y,
                           "stage_window", 1},
                          {"Stage Picture", stageWindow.x, stageWindow.y, 0, 0, "meadow_1_info", 1},
-                         {"Stage Previous", stageWindow.x, stageWindow.y, 0, 0, "pager_previous", 0.5f},
-                         {"Stage Next", stageWindow.x, stageWindow.y, 0, 0, "pager_next", 0.5f},
-                         {"Stage Close", stageWindow.x, stageWindow.y, 0, 0, "pager_close", 1},
+                         // Beside their labels.
+                         {"Stage Previous", stageWindow.x, stageWindow.y, -22, -14, "pager_previous", 0.5f},
+                         {"Stage Next", stageWindow.x, stageWindow.y, -22, -14, "pager_next", 0.5f},
+                         {"Stage Close", stageWindow.x, stageWindow.y, -22, -14, "pager_close", 1},
                      },
                      console);
     }
+}
+
+namespace
+{
+// The pixels inside a widget (clear of its outline) that are not its
+// sprite's colour: a label's ink over it.
+int InkOver(const PlayerFrame& frame, const char* object, float parentX, float parentY, float tint)
+{
+    const S::Widget& widget = S::WidgetOf(object);
+    const ColorRGBAf face = Shown(widget.sprite, tint);
+    const float want[3] = {face.r * 255.0f, face.g * 255.0f, face.b * 255.0f};
+    int ink = 0;
+    for (float dy = -widget.height / 2 + 4; dy <= widget.height / 2 - 4; dy += 1.0f)
+        for (float dx = -widget.width / 2 + 4; dx <= widget.width / 2 - 4; dx += 1.0f)
+        {
+            int px = 0, py = 0;
+            FieldPixel(frame.width, frame.height, parentX + widget.x + dx, parentY + widget.y + dy, px, py);
+            const uint8_t* p = frame.At(px, py);
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::fabs(float(p[c]) - want[c]) <= 3.0f;
+            ink += same ? 0 : 1;
+        }
+    return ink;
+}
+
+// A tap on a menu button once the play field is in, and the frame a second
+// of game time later.
+std::string TapTheMenu(const char* button, TemporaryFolder& frames, PlayerFrame& frame)
+{
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(false));
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string touches = script.Path() + "/taps.txt";
+    const S::Widget& menu = S::WidgetOf(button);
+    WriteGameTaps(touches, {{30, Vector3f(menu.x, menu.y, 0.0f)}}, kPlayFieldLevel);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                              "-frames 90 " + std::string(kGameStepOptions) + " -touch-script '" + touches +
+                                                  "' -write-frames '" + frames.Path() + "'");
+    const long in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    EXPECT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 90), frame)) << console;
+    return console;
+}
+} // namespace
+
+// The stage panel's pager and the pop-up's two buttons carry their labels'
+// ink over their faces.
+TEST(GameScreens, TheStagePanelsAndThePopUpsButtonsShowTheirLabels)
+{
+    {
+        TemporaryFolder frames;
+        PlayerFrame frame;
+        const std::string console = TapTheMenu("Menu Stage Info", frames, frame);
+        if (HasFailure())
+            return;
+        const S::Widget& window = S::WidgetOf("Stage Info Window");
+        const struct
+        {
+            const char* object;
+            float tint;
+        } kPager[] = {{"Stage Previous", 0.5f}, {"Stage Next", 0.5f}, {"Stage Close", 1.0f}};
+        for (const auto& button : kPager)
+            EXPECT_GT(InkOver(frame, button.object, window.x, window.y, button.tint), 20) << button.object << "\n" << console;
+    }
+    {
+        TemporaryFolder frames;
+        PlayerFrame frame;
+        const std::string console = TapTheMenu("Menu Screenshot", frames, frame);
+        if (HasFailure())
+            return;
+        const S::Widget& window = S::WidgetOf("Popup Window");
+        ASSERT_EQ(InkOver(frame, "Popup Window", 0, 0, 1) < 320 * 220 / 2, true) << "the pop-up is shown\n" << console;
+        for (const char* button : {"Popup Confirm", "Popup Close"})
+            EXPECT_GT(InkOver(frame, button, window.x, window.y, 1.0f), 20) << button << "\n" << console;
+    }
+}
+
+// The sound switched off with the bottom row's switch: the next start is
+// silent and its switch shows "off" from the start, before any panel opens.
+TEST(GameScreens, ARestartWithTheSoundOffShowsTheOffIcon)
+{
+    TemporaryFolder bundle, root, script;
+    WriteGameDataFolder(bundle.Path() + "/Data", StandingField(false));
+    if (HasFatalFailure())
+        return;
+    const S::Widget& sound = S::WidgetOf("Sound Button");
+    const std::string touches = script.Path() + "/taps.txt";
+    WriteGameTaps(touches, {{30, Vector3f(sound.x, sound.y, 0.0f)}}, kPlayFieldLevel);
+    if (HasFatalFailure())
+        return;
+    const std::string first = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                            "-frames 60 " + std::string(kGameStepOptions) + " -touch-script '" + touches + "'");
+    ASSERT_GE(FieldInFrame(first), 0) << first;
+
+    TemporaryFolder frames, waitOnly;
+    const std::string wait = waitOnly.Path() + "/wait.txt";
+    WriteGameTaps(wait, {}, kPlayFieldLevel);
+    if (HasFatalFailure())
+        return;
+    const std::string second =
+        RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                      "-frames 2 " + std::string(kGameStepOptions) + " -touch-script '" + wait + "' -write-frames '" +
+                          frames.Path() + "'");
+    const long in = FieldInFrame(second);
+    ASSERT_GE(in, 0) << second;
+    PlayerFrame frame;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 2), frame)) << second;
+    ExpectProbes(frame, {{"Sound Button", 0, 0, 0, 0, "sound_off", 1}}, second);
 }
 
 // The promotion panel, which the introduction keeps closed, opens once it is
@@ -185,16 +301,20 @@ TEST(GameScreens, ThePromotionStripShowsItsCardsSideBySideAfterTheIntroduction)
         return;
     const std::string touches = script.Path() + "/taps.txt";
     const S::Widget& page = S::WidgetOf(S::kStoryPages[0]);
-    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
+    // Each page lets the reader go on within 2 s of game time (the kit's
+    // clock takes a frame's step too), counted from the play field's arrival.
+    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}}, kPlayFieldLevel);
     if (HasFatalFailure())
         return;
     const int kFrames = 330;
     const std::string console =
         RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                      "-frames " + std::to_string(kFrames) + " -frame-rate 60 -touch-script '" + touches +
+                      "-frames " + std::to_string(kFrames) + " " + kGameStepOptions + " -touch-script '" + touches +
                           "' -write-frames '" + frames.Path() + "'");
+    const long in = FieldInFrame(console);
+    ASSERT_GE(in, 0) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrames), frame)) << console;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + kFrames), frame)) << console;
     const S::Widget& strip = S::WidgetOf("Promo Root");
     const float half = S::kCardSize / 2;
     ExpectProbes(frame,
@@ -219,8 +339,8 @@ TEST(GameScreens, TheCatcherIsLitAgainAfterAStageUp)
     field.pointsPerPop = 10;
     // The dash's pop 0.75 s after the second tap raises the stage: the
     // catcher goes dark for the 3.5 s celebration, then its reveal brings
-    // back its lit colour within half a second. Frames come at most 60 a
-    // second, so the last one is more than 5.5 s after the second tap.
+    // back its lit colour within half a second. The last frame is 5.5 s of
+    // game time after the second tap.
     PlayerFrame frame;
     const std::string console = RunTwoTaps(field, 450, frame);
     if (HasFatalFailure() || HasFailure())

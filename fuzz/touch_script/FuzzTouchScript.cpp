@@ -19,6 +19,7 @@ void WriteFuzzSeeds()
     for (size_t i = 0; i < kSeeds.size(); ++i)
         FuzzSeeds::Add("script" + std::to_string(i), FormatTouchScript(kSeeds[i]));
     FuzzSeeds::Add("comments", "# a tap\n\n0 0 began 10 20\r\n1 0 ended 10 20\n");
+    FuzzSeeds::Add("wait", "0 wait level PlayField\n60 0 began 10 20\n62 0 ended 10 20\n62 wait level Level Two \r\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)

@@ -6,8 +6,10 @@
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceRunLoop.h"
+#include "platform/ios/DeviceTerminationSignals.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -138,12 +140,15 @@ int DeviceApplicationMain(const char* delegateClassName, const DeviceApplication
     std::unique_ptr<DeviceApplicationDelegate> delegate = found->second();
     s_Delegate = delegate.get();
 
+    // A kill from outside ends the run as its last frame would: the
+    // application hears of its termination, and saves.
+    DeviceTerminationSignals::Install();
     DeviceApplicationHost::Launch();
     DeviceRunLoop::RunOneTurn();
     DeviceApplicationHost::BecomeActive();
     // Work the activation scheduled (the engine's start) runs on this turn.
     DeviceRunLoop::RunOneTurn();
-    for (long frame = 0; frame < run.frames; ++frame)
+    for (long frame = 0; frame < run.frames && DeviceTerminationSignals::Requested() == 0; ++frame)
     {
         if (run.beforeFrame != nullptr)
             run.beforeFrame(frame);
@@ -152,9 +157,15 @@ int DeviceApplicationMain(const char* delegateClassName, const DeviceApplication
         if (run.stopAfterFrame != nullptr && run.stopAfterFrame())
             break;
     }
+    if (const int signal = DeviceTerminationSignals::Requested())
+    {
+        printf("The application terminates on signal %d (%s)\n", signal, strsignal(signal));
+        fflush(stdout);
+    }
     if (run.beforeTerminate != nullptr)
         run.beforeTerminate();
     DeviceApplicationHost::Terminate();
+    DeviceTerminationSignals::Restore();
 
     // A device ends the process after termination without releasing the
     // delegate; here it goes while everything it refers to still exists,

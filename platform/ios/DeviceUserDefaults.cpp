@@ -128,7 +128,7 @@ namespace
             return;
 
         size_t start = 0;
-        bool header = true;
+        bool header = true, carriageReturns = false;
         while (start < contents.size())
         {
             size_t end = contents.find('\n', start);
@@ -136,6 +136,14 @@ namespace
                 end = contents.size();
             std::string line = contents.substr(start, end - start);
             start = end + 1;
+            // The writer escapes every carriage return of a key or value, so
+            // one that ends a line came from a copy that changed the line
+            // ends (a transfer in text mode, a restored backup).
+            if (!line.empty() && line.back() == '\r')
+            {
+                line.pop_back();
+                carriageReturns = true;
+            }
 
             if (header)
             {
@@ -152,6 +160,10 @@ namespace
                 continue;
             s_Entries[Unescape(line.substr(2, keyEnd - 2))] = Entry{ line[0], Unescape(line.substr(keyEnd + 1)) };
         }
+        if (carriageReturns)
+            DeviceLog("The user defaults file %s has CR LF line ends: it is read as if they were LF, and the next "
+                      "write stores LF",
+                      path.c_str());
     }
 
     void LoadIfNeeded()
@@ -184,7 +196,14 @@ namespace
         return ok;
     }
 
-    bool Write()
+    // What stopped the rewrite, with the system's reason.
+    bool Failed(std::string& failure, const char* step, const std::string& path)
+    {
+        failure = std::string(step) + " " + path + ": " + strerror(errno);
+        return false;
+    }
+
+    bool Write(std::string& failure)
     {
         std::string data = kHeader;
         data += '\n';
@@ -201,17 +220,25 @@ namespace
         std::string temporary = s_LoadedPath + ".XXXXXX";
         int descriptor = mkstemp(temporary.data());
         if (descriptor < 0)
-            return false;
-        bool ok = WriteAll(descriptor, data) && fsync(descriptor) == 0;
-        ok = close(descriptor) == 0 && ok;
-        ok = ok && rename(temporary.c_str(), s_LoadedPath.c_str()) == 0;
-        if (!ok)
+            return Failed(failure, "cannot create a new file beside", s_LoadedPath);
+        const char* step = nullptr;
+        int error = 0;
+        if (!WriteAll(descriptor, data) || fsync(descriptor) != 0)
+            step = "cannot write", error = errno;
+        if (close(descriptor) != 0 && step == nullptr)
+            step = "cannot write", error = errno;
+        if (step == nullptr && rename(temporary.c_str(), s_LoadedPath.c_str()) != 0)
+            step = "cannot rename", error = errno;
+        if (step != nullptr)
         {
             unlink(temporary.c_str());
-            return false;
+            errno = error;
+            return Failed(failure, step, temporary);
         }
         // The rename is only durable once the folder's entry is on disk.
-        return SyncFolderOf(s_LoadedPath);
+        if (!SyncFolderOf(s_LoadedPath))
+            return Failed(failure, "cannot sync the folder of", s_LoadedPath);
+        return true;
     }
 
     std::string NumberText(const DeviceNumber& number)
@@ -435,11 +462,17 @@ std::vector<std::string> DeviceUserDefaults::Keys()
 
 bool DeviceUserDefaults::Synchronize()
 {
+    std::string failure;
+    return Synchronize(failure);
+}
+
+bool DeviceUserDefaults::Synchronize(std::string& failure)
+{
     std::lock_guard<std::mutex> lock(s_Mutex);
     LoadIfNeeded();
     if (!s_Changed)
         return true;
-    if (!Write())
+    if (!Write(failure))
         return false;
     s_Changed = false;
     return true;

@@ -63,6 +63,8 @@ public:
     // write; false when the file could not be rewritten (the values still
     // read back in this run, and the next Synchronize tries again).
     static bool Synchronize();
+    // The same, giving the step that failed and the system's reason.
+    static bool Synchronize(std::string& failure);
 
     // The global domain's languages: by default from the process locale
     // ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"; "en" when none names one).

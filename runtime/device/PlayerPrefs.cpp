@@ -2,8 +2,10 @@
 #include "runtime/device/PlayerPrefs.h"
 
 #include "platform/ios/DeviceUserDefaults.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/core/utility/UTF8Conversion.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,10 @@ namespace
         }
         return key;
     }
+
+    // A disk that stays full fails every save of the run: one line says so
+    // until a save goes through again.
+    std::atomic<bool> s_SaveFailureLogged{false};
 }
 
 bool PlayerPrefs::SetInt(std::string_view key, int value)
@@ -90,5 +96,16 @@ void PlayerPrefs::DeleteAll()
 
 bool PlayerPrefs::Save()
 {
-    return DeviceUserDefaults::Synchronize();
+    std::string failure;
+    if (DeviceUserDefaults::Synchronize(failure))
+    {
+        s_SaveFailureLogged = false;
+        return true;
+    }
+    if (!s_SaveFailureLogged.exchange(true))
+        LogStringFormat(kLogModeWarning, 0,
+                        "The player preferences could not be saved (%s): the file keeps what it held before, and "
+                        "the changes stay in memory for the next save",
+                        failure.c_str());
+    return false;
 }

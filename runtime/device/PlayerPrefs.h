@@ -29,6 +29,7 @@ public:
     // Removes every key the user defaults list, those other code stored too;
     // the device's global values stay.
     static void DeleteAll();
-    // False when the defaults could not be written out.
+    // False when the defaults could not be written out; the first failure
+    // after a good save logs a warning with the reason.
     static bool Save();
 };

@@ -3,9 +3,12 @@
 #include "platform/ios/DeviceScreen.h"
 #include "platform/ios/DeviceScriptLines.h"
 #include "runtime/ios/TouchInput.h"
+#include "runtime/player/PlayerStartup.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -43,8 +46,43 @@ bool ParsePhase(const std::string& word, int& phase)
     return false;
 }
 
+const char kWaitWord[] = "wait";
+// A level that never comes must not hold the run for ever.
+const long kLongestWait = 3600;
+const char kLevelWord[] = "level";
+
+// "frame wait level <name>": the name is the rest of the line.
+bool ParseWait(const std::string& line, TouchScriptStep& step, std::string& reason)
+{
+    std::istringstream words(line);
+    std::string frame, wait, level, name;
+    words >> frame >> wait >> level;
+    std::getline(words >> std::ws, name);
+    while (!name.empty() && std::isspace((unsigned char)name.back()))
+        name.pop_back();
+    if (level != kLevelWord || name.empty())
+        reason = "a wait needs frame wait level <name>";
+    else if (!ParseLong(frame, step.frame) || step.frame < 0)
+        reason = "frame must be a count of 0 or more";
+    else
+    {
+        step.finger = 0;
+        step.phase = 0;
+        step.x = step.y = 0.0f;
+        step.waitLevel = name;
+        return true;
+    }
+    return false;
+}
+
 bool ParseStep(const std::string& line, TouchScriptStep& step, std::string& reason)
 {
+    {
+        std::istringstream words(line);
+        std::string frame, second;
+        if (words >> frame >> second && second == kWaitWord)
+            return ParseWait(line, step, reason);
+    }
     std::istringstream words(line);
     std::string frame, finger, phase, x, y, extra;
     if (!(words >> frame >> finger >> phase >> x >> y))
@@ -121,18 +159,53 @@ std::string FormatTouchScript(const std::vector<TouchScriptStep>& steps)
     std::ostringstream text;
     text.precision(9);
     for (const TouchScriptStep& step : steps)
-        text << step.frame << ' ' << step.finger << ' ' << kPhaseNames[step.phase] << ' ' << step.x << ' ' << step.y << '\n';
+    {
+        if (!step.waitLevel.empty())
+            text << step.frame << ' ' << kWaitWord << ' ' << kLevelWord << ' ' << step.waitLevel << '\n';
+        else
+            text << step.frame << ' ' << step.finger << ' ' << kPhaseNames[step.phase] << ' ' << step.x << ' ' << step.y
+                 << '\n';
+    }
     return text.str();
 }
 
-void TouchScriptPlayer::FeedFrame(long frame, DeviceView* view, double timestamp)
+bool TouchScriptPlayer::PassWaits(long scriptFrame, long runFrame)
 {
-    // Steps of frames already gone (a run that skipped them) are dropped.
-    while (m_Next < m_Steps.size() && m_Steps[m_Next].frame < frame)
+    for (;;)
+    {
+        // Steps of frames already gone (a run that skipped them) are dropped.
+        while (m_Next < m_Steps.size() && m_Steps[m_Next].waitLevel.empty() && m_Steps[m_Next].frame < scriptFrame)
+            ++m_Next;
+        if (m_Next == m_Steps.size() || m_Steps[m_Next].waitLevel.empty() || m_Steps[m_Next].frame > scriptFrame)
+            return true;
+        const std::string& level = m_Steps[m_Next].waitLevel;
+        const bool in = !IsLoadingLevel() && std::string(GetLoadedLevelName().c_str()) == level;
+        if (!in && m_HeldByThisWait < kLongestWait)
+        {
+            ++m_Held;
+            ++m_HeldByThisWait;
+            return false;
+        }
+        // Tests read the frames that follow from here.
+        if (in)
+            printf("Touch script: the level %s is in at frame %ld\n", level.c_str(), runFrame);
+        else
+            printf("Touch script: the level %s was not in after %ld frames; the script goes on at frame %ld\n",
+                   level.c_str(), kLongestWait, runFrame);
+        m_HeldByThisWait = 0;
+        fflush(stdout);
         ++m_Next;
+    }
+}
+
+void TouchScriptPlayer::FeedFrame(long runFrame, DeviceView* view, double timestamp)
+{
+    if (!PassWaits(runFrame - m_Held, runFrame))
+        return;
+    const long frame = runFrame - m_Held;
     if (view == nullptr)
         return;
-    for (; m_Next < m_Steps.size() && m_Steps[m_Next].frame == frame; ++m_Next)
+    for (; m_Next < m_Steps.size() && m_Steps[m_Next].frame == frame && m_Steps[m_Next].waitLevel.empty(); ++m_Next)
     {
         const TouchScriptStep& step = m_Steps[m_Next];
         std::unique_ptr<DeviceTouch>& touch = m_Fingers[step.finger];

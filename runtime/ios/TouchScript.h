@@ -19,6 +19,11 @@ struct TouchScriptStep
     int finger;    // any number; one touch object per finger while it is down
     int phase;     // DeviceTouchPhase
     float x, y;    // the view's points, origin top-left
+    // Not empty: no touch but a wait ("frame wait level <name>"): from its
+    // frame on the script holds until the named level is loaded and no load
+    // is under way (a minute of frames at most), and the player prints the
+    // frame it goes on at; the frames of the later steps count on from there.
+    std::string waitLevel;
 };
 
 // Blank lines and lines starting with '#' are skipped. A phase is a number
@@ -33,14 +38,22 @@ class TouchScriptPlayer
 public:
     explicit TouchScriptPlayer(std::vector<TouchScriptStep> steps) : m_Steps(std::move(steps)) {}
 
-    // Delivers the steps of this frame to the touch handlers on the view: a
+    // Delivers the steps of this frame (the run's frame less the frames the
+    // waits held) to the touch handlers on the view: a
     // finger's first step of a touch begins it whatever its phase says, an
     // end or cancel lets it go.
     void FeedFrame(long frame, DeviceView* view, double timestamp);
+    // The frames the script's waits have held it so far.
+    long HeldFrames() const { return m_Held; }
 
 private:
+    // Drops the touches of script frames gone and passes the waits due; false
+    // while one of them holds.
+    bool PassWaits(long scriptFrame, long runFrame);
+
     std::vector<TouchScriptStep> m_Steps;
     size_t m_Next = 0;
+    long m_Held = 0, m_HeldByThisWait = 0;
     std::map<int, std::unique_ptr<DeviceTouch>> m_Fingers;
     std::vector<std::unique_ptr<DeviceTouch>> m_Finished;
 };

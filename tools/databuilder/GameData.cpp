@@ -30,6 +30,12 @@ const std::vector<DataFolderGameTexts::Row>& DataFolderGameTexts::Rows()
         {"RateLater", "Later", "Позже"},
         {"END", "Quit", "Выход"},
         {"WelcomeTitle", "Welcome", "Привет"},
+        // The buttons' labels: the pop-up's, and the stage panel's pager.
+        {"PopupConfirm", "OK", "ОК"},
+        {"PopupClose", "X", "X"},
+        {"StagePrevious", "<", "<"},
+        {"StageNext", ">", ">"},
+        {"StageClose", "X", "X"},
         {"WelcomeMessage", "Catch the creatures, \"fill\" the gauge.", "Лови зверей, \"заряжай\" шкалу."},
         {"Stage0Title", "Meadow", "Луг"},
         {"Stage0Description", "The first meadow", "Первый луг"},

@@ -495,6 +495,10 @@ void AddPlayFieldMenus(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject*
         Qorta::GameObject* button = b.make(index == 0 ? "Popup Confirm" : "Popup Close", popupWindow);
         AddTapBox(*button, 80.0f, 40.0f);
         w.sprite(button);
+        // Its label beside it in the window, over its face.
+        const DataFolderPlayFieldScreens::Widget& face = DataFolderPlayFieldScreens::WidgetOf(button->GetObjectName());
+        w.localised(w.at(b.make(index == 0 ? "Popup Confirm Label" : "Popup Close Label", popupWindow), face.x, face.y),
+                    index == 0 ? "PopupConfirm" : "PopupClose");
         MonoBehaviour* relay = b.script(button, "MessagePopupButton");
         b.Fields(relay, [=, &b] { return ScriptFieldBytes().Reference(0, b.ref(popup)).Int(index).Bytes(); });
     }
@@ -517,9 +521,12 @@ void AddPlayFieldMenus(FieldBuild& b, const ScreenWidgets& w, Qorta::GameObject*
     for (int kind = 0; kind < 3; ++kind)
     {
         const char* const kNames[3] = {"Stage Previous", "Stage Next", "Stage Close"};
+        const char* const kLabelKeys[3] = {"StagePrevious", "StageNext", "StageClose"};
         Qorta::GameObject* button = b.make(kNames[kind], stageWindow);
         AddTapBox(*button, 60.0f, 40.0f);
         MonoBehaviour* face = w.sprite(button);
+        const DataFolderPlayFieldScreens::Widget& look = DataFolderPlayFieldScreens::WidgetOf(kNames[kind]);
+        w.localised(w.at(b.make((std::string(kNames[kind]) + " Label").c_str(), stageWindow), look.x, look.y), kLabelKeys[kind]);
         pagers[kind] = b.script(button, "PagerButton");
         // PagerButton: owner, secondaryWidget, mainWidget, kind, dimColor, brightColor.
         b.Fields(pagers[kind], [=, &b] {

@@ -195,6 +195,41 @@ TEST_F(UserDefaultsFile, ANonFileInPlaceOfTheDefaultsIsFreshDefaults)
     EXPECT_EQ(value, "yes");
 }
 
+// A file whose line ends were changed to CR LF (a text-mode copy, a restored
+// backup) is read whole, with one line saying so; values that hold carriage
+// returns of their own keep them, and the next write stores LF again.
+TEST_F(UserDefaultsFile, CarriageReturnLineEndsAreRead)
+{
+    DeviceUserDefaults::SetString("record", "text\rwith its own\r\n");
+    DeviceUserDefaults::SetNumber("stage", DeviceNumber::Integer('i', 2));
+    ASSERT_TRUE(DeviceUserDefaults::Synchronize());
+    const std::string path = DeviceUserDefaults::FilePath();
+    std::string written, converted;
+    ASSERT_TRUE(ReadTestFile(path, written));
+    for (char c : written)
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    m_Root.WriteFile("Library/Preferences/UserDefaults", converted);
+
+    testing::internal::CaptureStderr();
+    Reload();
+    std::string value;
+    const bool found = DeviceUserDefaults::GetString("record", value);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(found) << log;
+    EXPECT_EQ(value, "text\rwith its own\r\n");
+    DeviceNumber stage;
+    ASSERT_TRUE(DeviceUserDefaults::GetNumber("stage", stage));
+    EXPECT_EQ(stage.IntValue(), 2);
+    EXPECT_NE(log.find("has CR LF line ends"), std::string::npos) << log;
+    EXPECT_EQ(access((path + DeviceUserDefaults::kUnreadableSuffix).c_str(), F_OK), -1) << "nothing is moved aside";
+
+    DeviceUserDefaults::SetString("more", "x");
+    ASSERT_TRUE(DeviceUserDefaults::Synchronize());
+    std::string rewritten;
+    ASSERT_TRUE(ReadTestFile(path, rewritten));
+    EXPECT_EQ(rewritten.find('\r'), std::string::npos) << rewritten;
+}
+
 // A disk that fills up in the middle of the rewrite (a file size limit stands
 // for it): the old file stays whole, no temporary file is left, and the
 // changes stay pending for the next write.
@@ -213,10 +248,13 @@ TEST_F(UserDefaultsFile, ADiskFullInTheMiddleOfTheRewriteKeepsTheOldFile)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = DeviceUserDefaults::Synchronize();
+    std::string failure;
+    bool written = DeviceUserDefaults::Synchronize(failure);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, savedSignal);
     EXPECT_FALSE(written);
+    EXPECT_EQ(failure.rfind("cannot write " + path + ".", 0), 0u) << failure;
+    EXPECT_NE(failure.find(strerror(EFBIG)), std::string::npos) << failure;
 
     std::string contents;
     ASSERT_TRUE(ReadTestFile(path, contents));

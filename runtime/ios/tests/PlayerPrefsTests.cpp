@@ -2,14 +2,19 @@
 #include "platform/ios/DeviceUserDefaults.h"
 #include "runtime/core/files/DirectoryUtility.h"
 #include "runtime/core/files/WholeFile.h"
+#include "runtime/core/log/Log.h"
 #include "runtime/device/PlayerPrefs.h"
 #include "testing/FileTestSupport.h"
+#include "testing/TextOccurrences.h"
 
 #include "testing/ChildTestProcess.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <cstring>
 #include <sys/stat.h>
 
 class PlayerPrefsTest : public testing::Test
@@ -141,6 +146,57 @@ TEST_F(PlayerPrefsTest, AFailedRewriteReportsFailureAndKeepsTheValueForThisRun)
     EXPECT_TRUE(PlayerPrefs::Save());
     Reload();
     EXPECT_EQ(Get("kept", ""), "new");
+}
+
+namespace
+{
+std::string s_Console;
+
+int RecordConsole(int, const char* format, va_list arguments)
+{
+    char text[1024];
+    vsnprintf(text, sizeof(text), format, arguments);
+    s_Console += text;
+    return 0; // taken: nothing printed
+}
+} // namespace
+
+// A save that cannot reach the disk says so once, with the system's reason,
+// however often the game saves; a good save lets the next failure be told.
+TEST_F(PlayerPrefsTest, AFailedSaveIsLoggedOnceWithItsReason)
+{
+    PlayerPrefs::SetString("kept", "old");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    std::string preferences = m_Root / "Library/Preferences";
+    ASSERT_EQ(DeleteTreeAtPath(preferences), 0);
+    m_Root.WriteFile("Library/Preferences", "not a folder");
+    s_Console.clear();
+    SetConsolePrintHook(RecordConsole);
+    const char kLine[] = "The player preferences could not be saved (";
+    for (int i = 0; i < 3; ++i)
+    {
+        PlayerPrefs::SetInt("points", i);
+        EXPECT_FALSE(PlayerPrefs::Save());
+    }
+    const std::string failed = s_Console;
+    ASSERT_EQ(unlink(preferences.c_str()), 0);
+    ASSERT_EQ(mkdir(preferences.c_str(), 0755), 0);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    ASSERT_EQ(DeleteTreeAtPath(preferences), 0);
+    m_Root.WriteFile("Library/Preferences", "not a folder");
+    PlayerPrefs::SetInt("points", 9);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    SetConsolePrintHook(nullptr);
+    ASSERT_EQ(unlink(preferences.c_str()), 0);
+    ASSERT_EQ(mkdir(preferences.c_str(), 0755), 0);
+
+    EXPECT_EQ(CountOccurrences(failed, kLine), 1u) << failed;
+    EXPECT_NE(failed.find(std::string("cannot create a new file beside ") + DeviceUserDefaults::FilePath() + ": " +
+                          strerror(ENOTDIR)),
+              std::string::npos)
+        << failed;
+    EXPECT_NE(failed.find("the file keeps what it held before"), std::string::npos) << failed;
+    EXPECT_EQ(CountOccurrences(s_Console, kLine), 2u) << "told again after a good save\n" << s_Console;
 }
 
 TEST_F(PlayerPrefsTest, ChangesReachTheFileOnlyAtSave)

@@ -5,6 +5,7 @@
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
 #include "runtime/ios/TouchScript.h"
+#include "runtime/player/PlayerStartup.h"
 #include "runtime/scene/tests/FrameManagerTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,24 @@ TEST(TouchScriptTest, LinesReadAsStepsAndWriteBackTheSame)
     std::vector<TouchScriptStep> again;
     ASSERT_TRUE(ParseTouchScript(FormatTouchScript(steps), again, error)) << error;
     EXPECT_EQ(FormatTouchScript(steps), FormatTouchScript(again));
+}
+
+// A wait names its level with the rest of its line, and writes back the same.
+TEST(TouchScriptTest, AWaitReadsAsAStepAndWritesBackTheSame)
+{
+    std::vector<TouchScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseTouchScript("0 wait level Play Field \n1 0 began 10 20\n", steps, error)) << error;
+    ASSERT_EQ(2u, steps.size());
+    EXPECT_EQ("Play Field", steps[0].waitLevel);
+    EXPECT_TRUE(steps[1].waitLevel.empty());
+    EXPECT_EQ("0 wait level Play Field\n1 0 began 10 20\n", FormatTouchScript(steps));
+    for (const char* text : {"0 wait level", "0 wait scene PlayField", "-1 wait level PlayField"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(ParseTouchScript(text, steps, error));
+        EXPECT_EQ(0u, error.find("line 1: ")) << error;
+    }
 }
 
 // Points too small for a normal float are still points (the reader once
@@ -149,6 +168,20 @@ TEST_F(TouchScriptFeedTest, EachFramesStepsReachTheTouchTable)
     ASSERT_EQ(1u, up.size());
     EXPECT_EQ(kDeviceTouchEnded, up[0].phase);
     EXPECT_EQ(0u, Frame(player, 5).size());
+}
+
+// A wait for a level that is not in holds the script: its later steps keep
+// their distance from it, counted from the frame it passes.
+TEST_F(TouchScriptFeedTest, AWaitHoldsTheStepsAfterItUntilItsLevelIsIn)
+{
+    ResetLoadedLevelState(-1);
+    std::vector<TouchScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseTouchScript("1 wait level Somewhere\n2 0 began 10 20\n", steps, error)) << error;
+    TouchScriptPlayer player(steps);
+    for (long frame = 0; frame < 6; ++frame)
+        EXPECT_EQ(0u, Frame(player, frame).size()) << frame;
+    EXPECT_EQ(5, player.HeldFrames());
 }
 
 // A finger's first step begins a touch whatever it says; an end without a

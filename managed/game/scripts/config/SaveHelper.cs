@@ -19,6 +19,7 @@ public static class SaveHelper
     const string kTextFailedEvent = "xml_record_text_rejected";
     const string kErrorKey = "error";
     const string kNoRecord = "the XML serializer returned no data";
+    const string kNoText = "it holds no text";
     const string kNoPassword = "SaveHelper: the build has no save password; saves use an empty one.";
     const string kLegacyFailed = "SaveHelper: the older format could not be read for ";
 
@@ -110,7 +111,14 @@ public static class SaveHelper
         }
         try
         {
-            T value = XmlRecords.Read<T>(Load<string>(key)) as T;
+            string text = Load<string>(key);
+            if (text == null)
+            {
+                error = kNoText;
+                AnalyticsController.LogEvent(kReadFailedEvent, kErrorKey, kNoText);
+                return null;
+            }
+            T value = XmlRecords.Read<T>(text) as T;
             if (value == null)
             {
                 error = kNoRecord;

@@ -497,20 +497,41 @@ public class CrossPromoController : MonoBehaviour
     // An application without a store address warns instead of opening nothing,
     // naming its card: an application with no scheme would otherwise leave
     // the line naming nothing.
-    static void OpenStorePage(QVUnitData unit)
+    void OpenStorePage(QVUnitData unit)
     {
         if (string.IsNullOrEmpty(unit.storeUrl))
-            Debug.LogLevel1(NoStorePageWarning + CardName(unit));
+            Debug.LogLevel1(NoStorePageWarning + CardName(unit, PlaceInCategory(unit)));
         else
             Application.OpenURL(unit.storeUrl);
     }
 
-    // "the Paged card \"mygame\" of category \"strip\"" (the scheme left out when it has none).
-    public static string CardName(QVUnitData unit)
+    // The unit's place among its category's units in the data, from 1; 0
+    // when the data does not hold it.
+    int PlaceInCategory(QVUnitData unit)
+    {
+        if (data == null || data.units == null)
+            return 0;
+        int place = 0;
+        foreach (QVUnitData listed in data.units)
+        {
+            if (listed == null || listed.categoryKey != unit.categoryKey)
+                continue;
+            ++place;
+            if (listed == unit)
+                return place;
+        }
+        return 0;
+    }
+
+    // "the Paged card \"mygame\" of category \"strip\"" (the scheme left out
+    // when it has none); a card without a scheme is told by its place in
+    // its category when it has one ("the Paged card 2 of category \"strip\""),
+    // so two such cards never give the same line.
+    public static string CardName(QVUnitData unit, int place = 0)
     {
         string scheme = unit.urlScheme ?? "";
-        return "the " + unit.type + " card" + (scheme.Length != 0 ? " \"" + scheme + "\"" : "") + " of category \"" +
-               (unit.categoryKey ?? "") + "\"";
+        string name = scheme.Length != 0 ? " \"" + scheme + "\"" : place > 0 ? " " + place : "";
+        return "the " + unit.type + " card" + name + " of category \"" + (unit.categoryKey ?? "") + "\"";
     }
 
     // Launched when the device has the application, else its store page.

@@ -19,6 +19,10 @@ public class SettingsMenu : MonoBehaviour
         s_Instance = this;
     }
 
+    // The switch lives on the always-visible bottom row: a sound switched
+    // off in an earlier run shows so from the first frame.
+    void Start() { RefreshSoundIcon(); }
+
     void OnDestroy()
     {
         if (s_Instance == this)

@@ -22,6 +22,7 @@ namespace GameScripts.Tests
         public BonusScene(int bonusPoints)
         {
             PlayerPrefs.DeleteAll();
+            ScriptTestSetUp.DeleteKeptSaves();
             ScriptTestSetUp.Config();
             root = new GameObject("play field");
             save = root.AddComponent<SaveDataController>();

@@ -569,6 +569,40 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
             }
         }
 
+        // The offline data's cards have neither scheme nor store page: each
+        // card's warning names it by its place in its category.
+        [Test]
+        public void TwoCardsWithoutAStorePageGiveEachTheirOwnWarning()
+        {
+            QVUnitData first = Unit("strip", QVType.Paged, ""), second = Unit("strip", QVType.Paged, "");
+            first.storeUrl = second.storeUrl = "";
+            PromoData held = m_Panel.data;
+            m_Panel.data = new PromoData();
+            m_Panel.data.units.Add(Unit("other", QVType.Paged, ""));
+            m_Panel.data.units.Add(first);
+            m_Panel.data.units.Add(second);
+            TestEngine.RecordOpenedUrls(true);
+            try
+            {
+                using (LogRecord log = new LogRecord())
+                {
+                    m_Panel.singleCard.unit = first;
+                    Tap(m_Panel.singleCard);
+                    m_Panel.singleCard.unit = second;
+                    Tap(m_Panel.singleCard);
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.IsTrue(log.Any(CrossPromoController.NoStorePageWarning + "the Paged card 1 of category \"strip\""), heard);
+                    Assert.IsTrue(log.Any(CrossPromoController.NoStorePageWarning + "the Paged card 2 of category \"strip\""), heard);
+                }
+                Assert.AreEqual("", TestEngine.OpenedUrls());
+            }
+            finally
+            {
+                TestEngine.RecordOpenedUrls(false);
+                m_Panel.data = held;
+            }
+        }
+
         // A tapped card: the scheme, whether the device has the application,
         // what opens and the outcome reported (none for the game's own scheme).
         [TestCase("", false, "https://store.example/", CrossPromoController.StorePrefix)]

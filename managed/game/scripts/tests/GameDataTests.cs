@@ -110,10 +110,10 @@ namespace GameScripts.Tests
         {
             SaveDataController controller = TestEngine.AddScript<SaveDataController>("save");
             Tolq.Save("<PlayerSaveData><stage>not a number", controller.fileName, SaveHelper.settings);
-            byte[] damaged = Tolq.LoadRaw(controller.fileName, SaveHelper.settings);
+            string storedText = PlayerPrefs.GetStringOrEmpty(controller.fileName);
             controller.Load();
             Assert.AreEqual(1, controller.data.stage);
-            CollectionAssert.AreEqual(damaged, Tolq.LoadRaw(controller.fileName + SaveDataController.UnreadableSuffix, SaveHelper.settings));
+            CollectionAssert.AreEqual(Encoding.UTF8.GetBytes(storedText), Kept(controller.fileName + SaveDataController.UnreadableSuffix));
             Drop(controller);
         }
 
@@ -125,7 +125,7 @@ namespace GameScripts.Tests
             PlayerPrefs.SetStringOrThrow(controller.fileName, damaged);
             controller.Load();
             Assert.AreEqual(1, controller.data.stage);
-            Assert.AreEqual(damaged, PlayerPrefs.GetStringOrEmpty(controller.fileName + SaveDataController.UnreadableSuffix));
+            Assert.AreEqual(damaged, Encoding.UTF8.GetString(Kept(controller.fileName + SaveDataController.UnreadableSuffix)));
             Drop(controller);
         }
 
@@ -157,7 +157,7 @@ namespace GameScripts.Tests
                     Assert.IsFalse(log.Any("   at "), "no stack trace: " + heard);
                 }
                 Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
-                Assert.AreEqual(kept, PlayerPrefs.GetStringOrEmpty(controller.fileName + SaveDataController.UnreadableSuffix));
+                Assert.AreEqual(kept, Encoding.UTF8.GetString(Kept(controller.fileName + SaveDataController.UnreadableSuffix)));
             }
             finally
             {
@@ -190,6 +190,142 @@ namespace GameScripts.Tests
                 }
                 Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
                 Assert.IsTrue(PlayerPrefs.HasKey(controller.fileName), "the record is written back");
+            }
+            finally
+            {
+                Drop(controller);
+            }
+            LoadsStageTwoQuietly();
+        }
+
+        // A record whose stored text decodes to none: the controller's own
+        // words, no raw exception.
+        [Test]
+        public void ARecordThatHoldsNoTextIsToldInTheControllersWords()
+        {
+            SaveStageTwo();
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            try
+            {
+                // A store entry of no bytes: the kit finds no text in it.
+                Tolq.SaveRaw(new byte[0], controller.fileName, SaveHelper.settings);
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any("SaveDataController: the save could not be read (it holds no text); it is kept under " +
+                                          controller.fileName + SaveDataController.UnreadableSuffix), heard);
+                    Assert.IsFalse(log.Any("Value cannot be null"), heard);
+                }
+                Assert.AreEqual(2, controller.data.stage);
+            }
+            finally
+            {
+                Drop(controller);
+            }
+        }
+
+        // The copy damaged while the record is good: its bytes go aside with
+        // a line saying so, and it is written again from the record, so a
+        // later damage of the record still finds stage 2.
+        [Test]
+        public void ADamagedLastGoodSaveIsKeptAsideAndWrittenAgain()
+        {
+            SaveStageTwo();
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            byte[] garbage = Encoding.UTF8.GetBytes("%% not a save %%");
+            try
+            {
+                System.IO.File.WriteAllBytes(controller.LastGoodPath, garbage);
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(0, log.Count(LogType.Error), heard);
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any("SaveDataController: the last good save could not be read ("), heard);
+                    Assert.IsTrue(log.Any("it is kept under " + controller.fileName + SaveDataController.LastGoodSuffix +
+                                          SaveDataController.UnreadableSuffix + ", and it is written again from the save"), heard);
+                }
+                CollectionAssert.AreEqual(garbage, Kept(controller.fileName + SaveDataController.LastGoodSuffix + SaveDataController.UnreadableSuffix));
+                PlayerPrefs.SetStringOrThrow(controller.fileName, "%% damaged %%");
+            }
+            finally
+            {
+                Drop(controller);
+            }
+            SaveDataController again = TestEngine.AddScript<SaveDataController>("third");
+            try
+            {
+                again.Load();
+                Assert.AreEqual(new[] { 2, 3 }, new[] { again.data.stage, again.data.points });
+            }
+            finally
+            {
+                Drop(again);
+            }
+        }
+
+        // Both damaged: both kept aside, and the one line says what happened
+        // to each before the new save.
+        [TestCase(true)]
+        [TestCase(false)]
+        public void BothDamagedAreKeptAsideAndTold(bool recordThere)
+        {
+            SaveStageTwo();
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            try
+            {
+                if (recordThere)
+                    PlayerPrefs.SetStringOrThrow(controller.fileName, "%% damaged %%");
+                else
+                    PlayerPrefs.DeleteKey(controller.fileName);
+                System.IO.File.WriteAllBytes(controller.LastGoodPath, Encoding.UTF8.GetBytes("%% copy %%"));
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    string heard = string.Join("\n", log.Lines.ToArray());
+                    Assert.AreEqual(1, log.Count(LogType.Warning), heard);
+                    Assert.IsTrue(log.Any((recordThere ? "SaveDataController: the save could not be read (" : "SaveDataController: the save is missing") ), heard);
+                    Assert.IsTrue(log.Any("the last good save could not be read either ("), heard);
+                    Assert.IsTrue(log.Any("it is kept under " + controller.fileName + SaveDataController.LastGoodSuffix +
+                                          SaveDataController.UnreadableSuffix + ", and a new save was created"), heard);
+                    Assert.IsFalse(log.Any("no good save before it"), heard);
+                }
+                Assert.AreEqual(1, controller.data.stage);
+                Assert.AreEqual("%% copy %%", Encoding.UTF8.GetString(Kept(controller.fileName + SaveDataController.LastGoodSuffix + SaveDataController.UnreadableSuffix)));
+                if (recordThere)
+                    Assert.AreEqual("%% damaged %%", Encoding.UTF8.GetString(Kept(controller.fileName + SaveDataController.UnreadableSuffix)));
+            }
+            finally
+            {
+                Drop(controller);
+            }
+        }
+
+        // A store an earlier build wrote keeps the copy as a preference entry:
+        // it is still read, and the next save moves it to its file.
+        [Test]
+        public void AnEarlierBuildsCopyIsReadAndMovedToItsFile()
+        {
+            SaveStageTwo();
+            SaveDataController controller = TestEngine.AddScript<SaveDataController>("save again");
+            string copyKey = controller.fileName + SaveDataController.LastGoodSuffix;
+            try
+            {
+                PlayerPrefs.SetStringOrThrow(copyKey, PlayerPrefs.GetStringOrEmpty(controller.fileName));
+                System.IO.File.Delete(controller.LastGoodPath);
+                PlayerPrefs.SetStringOrThrow(controller.fileName, "%% damaged %%");
+                using (LogRecord log = new LogRecord())
+                {
+                    controller.Load();
+                    Assert.IsTrue(log.Any("the last good save (stage 2, 3 points) is read in its place"), string.Join("\n", log.Lines.ToArray()));
+                }
+                Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
+                controller.Save();
+                Assert.IsTrue(System.IO.File.Exists(controller.LastGoodPath));
+                Assert.IsFalse(PlayerPrefs.HasKey(copyKey), "the earlier entry is gone once the file holds the copy");
             }
             finally
             {
@@ -273,6 +409,8 @@ namespace GameScripts.Tests
                 Drop(again);
             }
         }
+
+        static byte[] Kept(string name) { return System.IO.File.ReadAllBytes(System.IO.Path.Combine(SaveDataController.KeptFolder, name)); }
 
         static void Drop(Component component) { QortaEngine.Object.DestroyImmediateDefault(component.gameObject); }
     }

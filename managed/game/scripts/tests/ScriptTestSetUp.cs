@@ -29,6 +29,20 @@ namespace GameScripts.Tests
             SaveHelper.ApplySettings();
             SaveHelper.settings.saveLocation = TolqLocation.PlayerPrefs;
             AnalyticsAgent.Clear();
+            DeleteKeptSaves();
+        }
+
+        // The copies the save controller keeps beside the preference store
+        // outlive PlayerPrefs.DeleteAll: no test reads an earlier one's.
+        public static void DeleteKeptSaves()
+        {
+            string folder = SaveDataController.KeptFolder;
+            if (!System.IO.Directory.Exists(folder))
+                return;
+            foreach (string kept in System.IO.Directory.GetFiles(folder, "*" + SaveDataController.LastGoodSuffix + "*"))
+                System.IO.File.Delete(kept);
+            foreach (string kept in System.IO.Directory.GetFiles(folder, "*" + SaveDataController.UnreadableSuffix))
+                System.IO.File.Delete(kept);
         }
 
         // Both ad kits answer only what a test scripts, with nothing left
