@@ -408,6 +408,11 @@ namespace QortaEngine.Tests
             SelfStopper.awaited = new TestOperation(operation);
             SelfStopper.framesAfter = framesAfter;
             SelfStopper.how = how;
+            // Other tests' collected handles are released first, so that the
+            // count below moves with this test's record alone.
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            TestEngine.Frames(1);
             int live = TestEngine.LiveCoroutines();
             SelfStopper script = TestEngine.AddScript<SelfStopper>("stopper");
             TestEngine.Frames(1);
