@@ -2,6 +2,7 @@
 // coroutine starts the next and waits for it. A shallow chain runs as
 // before, within its frames; a deep one runs over more frames instead of
 // ending the process on a stack overflow.
+using System;
 using System.Collections;
 using NUnit.Framework;
 using QortaEngine;
@@ -44,11 +45,17 @@ namespace QortaEngine.Tests
         [SetUp]
         public void NewScript() { m_Script = TestEngine.AddScript<NestingCoroutines>("nesting"); }
 
+        // The chains' managed handles go now, not while a later test counts
+        // the live records: their releases are queued by the finalizer and
+        // done at the start of the next pass.
         [TearDown]
         public void DestroyScript()
         {
             if (m_Script)
                 Object.DestroyImmediateDefault(m_Script);
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            TestEngine.Frames(1);
         }
 
         [Test]
