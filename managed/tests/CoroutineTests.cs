@@ -553,6 +553,7 @@ namespace QortaEngine.Tests
                 if (live != null)
                     kRecordField.SetValue(live, IntPtr.Zero);
                 Object.DestroyImmediateDefault(runner);
+                PassRecorder.log.Clear();
             }
         }
     }
