@@ -1,42 +1,51 @@
+// Scripts hand these addresses in as plain numbers: each is taken only when it
+// names a live device object of the kind the helper reads.
 #include "Classes/FoundationHelpers.h"
 
 #include "platform/ios/DeviceObject.h"
 
+namespace
+{
+template<class Kind>
+const Kind* LiveOfKind(void* object)
+{
+    return dynamic_cast<const Kind*>(DeviceObject::LiveAt(object));
+}
+} // namespace
+
 extern "C" void* QortaNSObject_RetainObject(void* object)
 {
-    if (object != nullptr)
-        static_cast<DeviceObject*>(object)->Retain();
+    if (DeviceObject* live = DeviceObject::LiveAt(object))
+        live->Retain();
     return object;
 }
 
 extern "C" void QortaNSObject_ReleaseObject(void* object)
 {
-    if (object != nullptr)
-        static_cast<DeviceObject*>(object)->Release();
+    if (DeviceObject* live = DeviceObject::LiveAt(object))
+        live->Release();
 }
 
 extern "C" int QortaNSError_Code(void* error)
 {
-    return error != nullptr ? static_cast<DeviceError*>(static_cast<DeviceObject*>(error))->Code() : 0;
+    const DeviceError* live = LiveOfKind<DeviceError>(error);
+    return live != nullptr ? live->Code() : 0;
 }
 
 extern "C" const char* QortaNSError_Description(void* error)
 {
-    return error != nullptr
-               ? static_cast<DeviceError*>(static_cast<DeviceObject*>(error))->LocalizedDescription().c_str()
-               : nullptr;
+    const DeviceError* live = LiveOfKind<DeviceError>(error);
+    return live != nullptr ? live->LocalizedDescription().c_str() : nullptr;
 }
 
 extern "C" const char* QortaNSError_Reason(void* error)
 {
-    return error != nullptr
-               ? static_cast<DeviceError*>(static_cast<DeviceObject*>(error))->LocalizedFailureReason().c_str()
-               : nullptr;
+    const DeviceError* live = LiveOfKind<DeviceError>(error);
+    return live != nullptr ? live->LocalizedFailureReason().c_str() : nullptr;
 }
 
 extern "C" const char* QortaNSNotification_Name(void* notification)
 {
-    return notification != nullptr
-               ? static_cast<DeviceNotificationObject*>(static_cast<DeviceObject*>(notification))->Name().c_str()
-               : nullptr;
+    const DeviceNotificationObject* live = LiveOfKind<DeviceNotificationObject>(notification);
+    return live != nullptr ? live->Name().c_str() : nullptr;
 }

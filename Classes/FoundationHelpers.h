@@ -1,6 +1,8 @@
 // The entry points through which scripts' wrappers of the system's objects
 // (errors, notifications) hold them and read them, by "__Internal" import.
-// A null object answers nothing (0 or null) and is never touched.
+// A null object, or an address that names no live object of the kind (a
+// number a script made up, an object already destroyed), answers nothing (0 or
+// null) and is never touched.
 #pragma once
 
 extern "C"

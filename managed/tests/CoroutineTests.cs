@@ -5,6 +5,7 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Reflection;
+using System.Runtime.Serialization;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -494,6 +495,72 @@ namespace QortaEngine.Tests
             Assert.IsFalse(TestEngine.CoroutineReleaseQueued(record));
             Assert.LessOrEqual(TestEngine.LiveCoroutines(), live - 1);
             Object.DestroyImmediateDefault(runner);
+        }
+
+        static readonly FieldInfo kRecordField = typeof(Coroutine).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
+        static void Release(Coroutine handle) { typeof(Coroutine).GetMethod("ReleaseCoroutine", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(handle, null); }
+
+        // A handle whose field a script wrote (an unmapped address, one inside
+        // a live record, a record already let go, another kind's record) is
+        // stopped as a missing one, waited for as a finished one, and its
+        // release frees nothing.
+        [Test]
+        public void AHandleWithAForgedRecordIsRefusedAndReleasesNothing()
+        {
+            Runner runner = TestEngine.AddScript<Runner>("forged handles");
+            var forged = (Coroutine)FormatterServices.GetUninitializedObject(typeof(Coroutine));
+            Coroutine live = null;
+            try
+            {
+                live = runner.RunCoroutine(runner.Loop());
+                IntPtr liveRecord = (IntPtr)kRecordField.GetValue(live);
+                Coroutine gone = runner.RunCoroutine(runner.Frames(1));
+                IntPtr goneRecord = (IntPtr)kRecordField.GetValue(gone);
+                TestEngine.Frames(2);
+                Release(gone);
+                kRecordField.SetValue(gone, IntPtr.Zero);
+                TestEngine.Frames(1);
+                Assert.IsFalse(TestEngine.CoroutineReleaseQueued(goneRecord));
+                var anotherKind = new MaterialPropertyBlock();
+                var addresses = new[] {
+                    // First, while no record was made since it was let go.
+                    new KeyValuePair<string, IntPtr>("let go", goneRecord),
+                    new KeyValuePair<string, IntPtr>("unmapped", new IntPtr(0x40)),
+                    new KeyValuePair<string, IntPtr>("inside", new IntPtr(liveRecord.ToInt64() + 8)),
+                    new KeyValuePair<string, IntPtr>("another kind", (IntPtr)typeof(MaterialPropertyBlock).GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(anotherKind)),
+                };
+                foreach (var address in addresses)
+                {
+                    PassRecorder.log.Clear();
+                    kRecordField.SetValue(forged, address.Value);
+                    Assert.Throws<NullReferenceException>(() => runner.StopCoroutineByHandle(forged), address.Key);
+                    runner.RunCoroutine(runner.WaitFor(forged, address.Key));
+                    Release(forged);
+                    TestEngine.Frames(2);
+                    Assert.IsTrue(PassRecorder.log.Exists(line => line.EndsWith(" " + address.Key + " resumed")), address.Key);
+                    Assert.IsTrue(PassRecorder.log.Exists(line => line.EndsWith(" loop")), "the live coroutine runs on past a " + address.Key + " address");
+                }
+                // A copy of the live handle's field lets go of that record
+                // once: the live handle then reads as a missing one, and its
+                // own release frees nothing more.
+                kRecordField.SetValue(forged, liveRecord);
+                runner.StopCoroutineByHandle(forged);
+                Release(forged);
+                TestEngine.Frames(1);
+                Assert.IsFalse(TestEngine.CoroutineReleaseQueued(liveRecord));
+                Assert.Throws<NullReferenceException>(() => runner.StopCoroutineByHandle(live), "the copied record went");
+                Release(live);
+                TestEngine.Frames(1);
+                GC.KeepAlive(anotherKind);
+            }
+            finally
+            {
+                kRecordField.SetValue(forged, IntPtr.Zero);
+                if (live != null)
+                    kRecordField.SetValue(live, IntPtr.Zero);
+                Object.DestroyImmediateDefault(runner);
+                PassRecorder.log.Clear();
+            }
         }
     }
 }

@@ -424,5 +424,98 @@ namespace QortaEngine.Tests
             Frame();
             probe.body = null;
         }
+
+        // What a notification's readers answer, in one line.
+        static string Reading(object notification)
+        {
+            var local = notification as LocalNotification;
+            if (local != null)
+                return local.alertBody + "|" + local.hasAction + "|" + local.applicationIconBadgeNumber + "|" + local.soundName + "|" +
+                       local.fireDate.Ticks + "|" + local.timeZone + "|" + (local.userInfo != null ? local.userInfo.Count : -1);
+            var remote = (RemoteNotification)notification;
+            return remote.alertBody + "|" + remote.hasAction + "|" + remote.applicationIconBadgeNumber + "|" + remote.soundName + "|" +
+                   (remote.userInfo != null ? remote.userInfo.Count : -1);
+        }
+
+        static RemoteNotification NewRemote()
+        {
+            Assert.IsTrue(NotificationTestCalls.ReceiveRemotePayload("{\"aps\":{\"alert\":\"mine\",\"badge\":3}}"));
+            return NotificationServices.GetRemoteNotification(NotificationServices.remoteNotificationCount - 1);
+        }
+
+        // A notification or leaderboard whose holder field a script wrote (an
+        // unmapped address, one inside a live holder, a freed holder, a
+        // holder of another kind) reads as one without a holder, and its
+        // destroy frees nothing; a leaderboard given another's handle frees
+        // it once.
+        [Test]
+        public void NotificationsAndLeaderboardsRefuseAHolderThatIsNoLiveOneOfTheirKind()
+        {
+            NotificationTestCalls.ResetNotifications();
+            Type boardType = typeof(QortaEngine.SocialPlatforms.GameCenter.GameCenterPlatform).Assembly.GetType("QortaEngine.SocialPlatforms.GameCenter.GcLeaderboard");
+            FieldInfo boardField = boardType.GetField("m_InternalLeaderboard", kField);
+            var local = new LocalNotification();
+            local.alertBody = "mine";
+            RemoteNotification remote = NewRemote();
+            var freedLocal = new LocalNotification();
+            IntPtr freedLocalHolder = PtrOf(freedLocal);
+            CallHidden(freedLocal, "Destroy");
+            RemoteNotification freedRemote = NewRemote();
+            IntPtr freedRemoteHolder = PtrOf(freedRemote);
+            CallHidden(freedRemote, "Destroy");
+            object board = FormatterServices.GetUninitializedObject(boardType);
+            try
+            {
+                string emptyLocal = Reading(freedLocal), emptyRemote = Reading(freedRemote);
+                string ownLocal = Reading(local), ownRemote = Reading(remote);
+                var cases = new[] {
+                    new KeyValuePair<object, IntPtr[]>(local, new[] { new IntPtr(0x40), Inside(PtrOf(local)), freedLocalHolder, PtrOf(remote) }),
+                    new KeyValuePair<object, IntPtr[]>(remote, new[] { new IntPtr(0x40), Inside(PtrOf(remote)), freedRemoteHolder, PtrOf(local) }),
+                    new KeyValuePair<object, IntPtr[]>(board, new[] { new IntPtr(0x40), Inside(PtrOf(local)), PtrOf(local), PtrOf(remote) }),
+                };
+                foreach (var c in cases)
+                {
+                    bool isBoard = c.Key == board;
+                    IntPtr own = isBoard ? IntPtr.Zero : PtrOf(c.Key);
+                    foreach (IntPtr address in c.Value)
+                    {
+                        string what = c.Key.GetType().Name + " at 0x" + address.ToString("x");
+                        if (isBoard)
+                        {
+                            boardField.SetValue(board, address);
+                            Assert.IsFalse((bool)boardType.GetMethod("IsLoading", kField).Invoke(board, null), what);
+                            CallHidden(board, "Dispose");
+                            Assert.AreEqual(IntPtr.Zero, boardField.GetValue(board), what + ": the field is cleared");
+                            continue;
+                        }
+                        SetPtr(c.Key, address);
+                        try
+                        {
+                            Assert.AreEqual(c.Key == local ? emptyLocal : emptyRemote, Reading(c.Key), what);
+                            if (c.Key == local)
+                                local.alertBody = "forged";
+                            CallHidden(c.Key, "Destroy");
+                        }
+                        finally { SetPtr(c.Key, own); }
+                    }
+                }
+                Assert.AreEqual(ownLocal, Reading(local), "the local notification's own holder is untouched");
+                Assert.AreEqual(ownRemote, Reading(remote), "the remote notification's own holder is untouched");
+                // A copy of another notification's holder: freed once, by the first to let it go.
+                var copy = new LocalNotification();
+                IntPtr copyOwn = PtrOf(copy);
+                SetPtr(copy, PtrOf(local));
+                CallHidden(copy, "Destroy");
+                Assert.AreEqual(emptyLocal, Reading(local), "the shared holder went with the copy");
+                CallHidden(local, "Destroy");
+                SetPtr(copy, copyOwn);
+                CallHidden(copy, "Destroy");
+            }
+            finally
+            {
+                boardField.SetValue(board, IntPtr.Zero);
+                NotificationTestCalls.ResetNotifications();
+            }
+        }
     }
 }

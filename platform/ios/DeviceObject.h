@@ -2,6 +2,7 @@
 // are: a new object holds one reference; the last release destroys it. Errors
 // and notifications that reach scripts are such objects; scripts' wrappers may
 // release them from the runtime's finalizer thread, so the count is atomic.
+// Every live object is known by its address.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,7 @@
 class DeviceObject
 {
 public:
-    DeviceObject() = default;
+    DeviceObject();
     DeviceObject(const DeviceObject&) = delete;
     DeviceObject& operator=(const DeviceObject&) = delete;
 
@@ -19,8 +20,13 @@ public:
     void Release();
     int RetainCount() const { return m_RetainCount.load(std::memory_order_relaxed); }
 
+    // The object at the address while it lives, else null. Scripts hand in
+    // addresses as plain numbers, so an address that names no live object
+    // (unmapped, inside one, destroyed) is never touched.
+    static DeviceObject* LiveAt(const void* address);
+
 protected:
-    virtual ~DeviceObject() = default;
+    virtual ~DeviceObject();
 
 private:
     std::atomic<int> m_RetainCount{1};

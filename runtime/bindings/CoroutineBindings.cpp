@@ -8,7 +8,7 @@ namespace
 {
 void Coroutine_CUSTOM_ReleaseCoroutine(MonoObject* self)
 {
-    QueueCoroutineReleaseFromScript(CoroutineOfManagedObject(self));
+    QueueCoroutineReleaseOfManagedObject(self);
 }
 
 const InternalCallRow kRows[] = {

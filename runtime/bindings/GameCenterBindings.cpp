@@ -3,6 +3,7 @@
 // comes back later through the service's named calls of the managed side.
 // A GcLeaderboard's first field holds its native query handle, or 0.
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/ios/GameCenterService.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
@@ -43,9 +44,26 @@ GcLeaderboardHandle* TakeLeaderboardHandle(MonoObject* self)
     return __atomic_exchange_n(&LeaderboardHandleField(self), nullptr, __ATOMIC_ACQ_REL);
 }
 
+// The handles leaderboards own. The field is a plain field a script can
+// overwrite (or copy into another leaderboard), so an address is taken only
+// when it is one of them. Kept to the end of the process: finalizers may
+// dispose late.
+OwnedRecordSet& OwnedLeaderboardHandles()
+{
+    static OwnedRecordSet* handles = new OwnedRecordSet();
+    return *handles;
+}
+
+GcLeaderboardHandle* OwnedLeaderboardHandleOf(MonoObject* self)
+{
+    GcLeaderboardHandle* handle = self != nullptr ? LeaderboardHandleField(self) : nullptr;
+    return OwnedLeaderboardHandles().Contains(handle) ? handle : nullptr;
+}
+
+// Frees only a handle the engine made and nobody freed yet.
 void ReleaseLeaderboardHandle(GcLeaderboardHandle* handle)
 {
-    if (handle == nullptr)
+    if (!OwnedLeaderboardHandles().Release(handle))
         return;
     handle->Release();
     delete handle;
@@ -57,7 +75,7 @@ GcLeaderboardHandle* NewLeaderboardHandle(MonoObject* self)
     ReleaseLeaderboardHandle(TakeLeaderboardHandle(self));
     auto* handle = new GcLeaderboardHandle();
     handle->Init();
-    LeaderboardHandleField(self) = handle;
+    LeaderboardHandleField(self) = OwnedLeaderboardHandles().Adopt(handle);
     return handle;
 }
 
@@ -102,7 +120,7 @@ void GcLeaderboard_Internal_LoadScoresWithUsers(MonoObject* self, MonoString* ca
 
 MonoBoolean GcLeaderboard_Loading(MonoObject* self)
 {
-    GcLeaderboardHandle* handle = self != nullptr ? LeaderboardHandleField(self) : nullptr;
+    GcLeaderboardHandle* handle = OwnedLeaderboardHandleOf(self);
     return handle != nullptr && handle->IsLoading();
 }
 

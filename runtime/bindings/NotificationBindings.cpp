@@ -5,6 +5,7 @@
 // are fresh copies, so a script's object outlives the lists being cleared.
 #include "runtime/bindings/DeviceValueConversions.h"
 #include "runtime/bindings/InternalCallTable.h"
+#include "runtime/bindings/OwnedRecordSet.h"
 #include "runtime/ios/LocalNotifications.h"
 #include "runtime/ios/RemoteNotifications.h"
 #include "runtime/scripting/BuiltinScriptingClasses.h"
@@ -28,11 +29,38 @@ Holder*& NotificationHolderField(MonoObject* self)
     return *reinterpret_cast<Holder**>(reinterpret_cast<char*>(self) + sizeof(MonoObject));
 }
 
-// The finalizer thread destroys while the main thread may not: one exchange.
+// The holders managed notifications own, of each kind. The field is a plain
+// field a script can overwrite (or copy into another notification), so an
+// address is taken only when it is one of them. Kept to the end of the
+// process: finalizers may destroy late.
 template<class Holder>
-Holder* TakeNotificationHolder(MonoObject* self)
+OwnedRecordSet& OwnedHolders()
 {
-    return self != nullptr ? __atomic_exchange_n(&NotificationHolderField<Holder>(self), nullptr, __ATOMIC_ACQ_REL) : nullptr;
+    static OwnedRecordSet* holders = new OwnedRecordSet();
+    return *holders;
+}
+
+template<class Holder>
+Holder* OwnedHolderOf(MonoObject* self)
+{
+    Holder* holder = self != nullptr ? NotificationHolderField<Holder>(self) : nullptr;
+    return OwnedHolders<Holder>().Contains(holder) ? holder : nullptr;
+}
+
+template<class Holder>
+void SetOwnedHolder(MonoObject* self, Holder* holder)
+{
+    NotificationHolderField<Holder>(self) = holder != nullptr ? OwnedHolders<Holder>().Adopt(holder) : nullptr;
+}
+
+// The finalizer thread destroys while the main thread may not: one exchange.
+// Only a holder the engine made and nobody freed yet is freed.
+template<class Holder>
+void DestroyNotificationHolder(MonoObject* self)
+{
+    Holder* holder = self != nullptr ? __atomic_exchange_n(&NotificationHolderField<Holder>(self), nullptr, __ATOMIC_ACQ_REL) : nullptr;
+    if (OwnedHolders<Holder>().Release(holder))
+        delete holder;
 }
 
 MonoClass* NotificationClass(BuiltinClass entry, const char* name)
@@ -51,7 +79,7 @@ MonoObject* NewNotificationObject(BuiltinClass entry, const char* name, std::uni
     if (klass == nullptr)
         return nullptr;
     MonoObject* object = ScriptObjectNew(klass);
-    NotificationHolderField<Holder>(object) = holder.release();
+    SetOwnedHolder(object, holder.release());
     return object;
 }
 
@@ -75,7 +103,7 @@ MonoString* NewNotificationString(const EngineString& text) { return ScriptStrin
 
 // --- LocalNotification: a cell without a notification reads as empty and
 // ignores what is set.
-LocalNotificationWrapper* NotificationCell(MonoObject* self) { return self != nullptr ? NotificationHolderField<LocalNotificationWrapper>(self) : nullptr; }
+LocalNotificationWrapper* NotificationCell(MonoObject* self) { return OwnedHolderOf<LocalNotificationWrapper>(self); }
 
 DeviceLocalNotification* HeldNotification(MonoObject* self)
 {
@@ -200,16 +228,16 @@ void LocalNotification_set_userInfo(MonoObject* self, MonoObject* dictionary)
         notification->userInfo = std::move(userInfo);
 }
 
-void LocalNotification_Destroy(MonoObject* self) { delete TakeNotificationHolder<LocalNotificationWrapper>(self); }
+void LocalNotification_Destroy(MonoObject* self) { DestroyNotificationHolder<LocalNotificationWrapper>(self); }
 
 void LocalNotification_InitWrapper(MonoObject* self)
 {
-    delete TakeNotificationHolder<LocalNotificationWrapper>(self);
-    NotificationHolderField<LocalNotificationWrapper>(self) = LocalNotificationWrapper::Create().release();
+    DestroyNotificationHolder<LocalNotificationWrapper>(self);
+    SetOwnedHolder(self, LocalNotificationWrapper::Create().release());
 }
 
 // --- RemoteNotification: texts are empty, never null, when the payload had none.
-RemoteNotificationRecord* RemoteRecord(MonoObject* self) { return self != nullptr ? NotificationHolderField<RemoteNotificationRecord>(self) : nullptr; }
+RemoteNotificationRecord* RemoteRecord(MonoObject* self) { return OwnedHolderOf<RemoteNotificationRecord>(self); }
 
 MonoString* RemoteNotification_get_alertBody(MonoObject* self)
 {
@@ -241,7 +269,7 @@ MonoObject* RemoteNotification_get_userInfo(MonoObject* self)
     return DeviceDictionaryToHashtable(record != nullptr ? record->userInfo.get() : nullptr);
 }
 
-void RemoteNotification_Destroy(MonoObject* self) { delete TakeNotificationHolder<RemoteNotificationRecord>(self); }
+void RemoteNotification_Destroy(MonoObject* self) { DestroyNotificationHolder<RemoteNotificationRecord>(self); }
 
 // --- NotificationServices
 int NotificationServices_get_localNotificationCount() { return ReceivedLocalNotificationCount(); }

@@ -12,6 +12,7 @@
 #include "runtime/scripting/ScriptingRegistrations.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -19,6 +20,10 @@ namespace
 int gLiveRecords = 0;
 // Records a managed Coroutine refers to (ownedByScript set), main thread.
 Coroutine* gFirstOwned = nullptr;
+// The same records as a set: a managed Coroutine's field is a plain field a
+// script can overwrite (or copy into another one), so an address from managed
+// code is taken only when it is one of them. Main thread.
+std::unordered_set<const Coroutine*> gOwnedRecords;
 // Set once the runtime has ended and the records above were let go: a
 // finalizer that still runs then names a record that is gone.
 bool gScriptsEnded = false;
@@ -108,6 +113,7 @@ void Unlink(Coroutine* coroutine)
 
 void LinkOwned(Coroutine* coroutine)
 {
+    gOwnedRecords.insert(coroutine);
     coroutine->previousOwned = nullptr;
     coroutine->nextOwned = gFirstOwned;
     if (gFirstOwned != nullptr)
@@ -117,6 +123,7 @@ void LinkOwned(Coroutine* coroutine)
 
 void UnlinkOwned(Coroutine* coroutine)
 {
+    gOwnedRecords.erase(coroutine);
     if (coroutine->previousOwned != nullptr)
         coroutine->previousOwned->nextOwned = coroutine->nextOwned;
     else if (gFirstOwned == coroutine)
@@ -422,7 +429,9 @@ const ScriptCoroutineSlots kBehaviourCoroutineSlots = {StartIfEnumeratorSlot, St
 
 void ReleaseFromScript(Coroutine* coroutine)
 {
-    if (coroutine == nullptr || coroutine->ownedByScript == 0)
+    // A finalizer queues whatever its object's field held: a forged address,
+    // or a record another object's release already let go, is left alone.
+    if (coroutine == nullptr || gOwnedRecords.count(coroutine) == 0 || coroutine->ownedByScript == 0)
         return;
     UnlinkOwned(coroutine);
     if (coroutine->refCount > 0)
@@ -702,12 +711,21 @@ void ReleaseCoroutinesHeldByScripts()
 
 int LiveCoroutineRecordCount() { return gLiveRecords; }
 
+void QueueCoroutineReleaseOfManagedObject(MonoObject* managed)
+{
+    // Any thread: the field is read as it stands, and checked when the
+    // release is done on the main thread.
+    const int offset = managed != nullptr ? gRecordField.Offset() : -1;
+    QueueCoroutineReleaseFromScript(offset >= 0 ? FieldAt<Coroutine*>(managed, offset) : nullptr);
+}
+
 Coroutine* CoroutineOfManagedObject(MonoObject* managed)
 {
     if (managed == nullptr)
         return nullptr;
     const int offset = gRecordField.Offset();
-    return offset >= 0 ? FieldAt<Coroutine*>(managed, offset) : nullptr;
+    Coroutine* coroutine = offset >= 0 ? FieldAt<Coroutine*>(managed, offset) : nullptr;
+    return gOwnedRecords.count(coroutine) != 0 ? coroutine : nullptr;
 }
 
 void InstallCoroutines()

@@ -69,6 +69,8 @@ void CoroutineRelease(void* coroutine);
 // queued and done on the main thread before the next delayed-call pass, as
 // records are main-thread state.
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
+// The same for the record a managed Coroutine's field names (its finalizer).
+void QueueCoroutineReleaseOfManagedObject(MonoObject* managed);
 void DrainCoroutineReleases();
 int PendingCoroutineReleaseCount();
 // The runtime has ended: managed Coroutine objects still alive will never be
@@ -78,7 +80,8 @@ void ReleaseCoroutinesHeldByScripts();
 bool IsCoroutineReleaseQueued(const Coroutine* coroutine);
 // Records not deleted yet.
 int LiveCoroutineRecordCount();
-// The record a managed Coroutine holds (null for null).
+// The record a managed Coroutine holds (null for null, and for an address
+// that is no record a Coroutine was given: a field a script wrote). Main thread.
 Coroutine* CoroutineOfManagedObject(MonoObject* managed);
 
 // Fills the behaviour's coroutine seam and the delayed-call prologue.

@@ -21,6 +21,7 @@ namespace GameScripts.Tests
         {
             ScriptTestSetUp.UseTestSettings();
             UtilityKitBinding.Clear();
+            Settle();
         }
 
         [TearDown]
@@ -41,6 +42,15 @@ namespace GameScripts.Tests
         }
 
         static void Wait(double seconds) { TestEngine.Frames((int)System.Math.Round(seconds / 0.1), 0.1); }
+
+        // A fresh time manager's first frames add no time or a nominal step:
+        // frames run until one is the 0.1 s the waits count in, whichever
+        // test ran first.
+        static void Settle()
+        {
+            for (int i = 0; i < 10 && Mathf.Abs(Time.deltaTime - 0.1f) > 1e-6f; ++i)
+                TestEngine.Frames(1, 0.1);
+        }
 
         // The loading notice fades in over half a second through a scale tween;
         // wired, the tween's end reaches the overlay by name.
