@@ -19,13 +19,19 @@
 // - "camera script callback allocations per frame": those left out above;
 // - "GUI repaint allocations per frame": the immediate-mode GUI pass after
 //   the cameras, whose OnGUI scripts allocate as they please;
-// - "allocations per frame": the whole tick, for comparison.
+// - "allocations per frame": the whole tick, for comparison;
+// - "engine over replay": the frame's time over that of its GL calls replayed
+//   as plain calls on the same context (bench/support/GLFrameRecording.h):
+//   exactly the calls of the frame, the present's flush and the shell's
+//   invalidations too, and a replay that presents other pixels than the frame
+//   fails the benchmark.
 // The title scene's tour loads the next scene after 30 frames: the warm-up and
 // the measured frames fit before that, and a frame that is no longer the
 // title scene's fails the benchmark. Allocations are counted by the shared
 // wrappers of the engine's allocation entry points (bench/support/
 // AllocationCount.h) on every thread; the GL driver and the managed runtime
 // are shared libraries whose own heap use is not the engine's and is not seen.
+#include "Classes/GlesHelper.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
@@ -39,6 +45,7 @@
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PlayerStartup.h"
@@ -48,9 +55,11 @@
 #include "runtime/scene/object/Object.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -138,8 +147,38 @@ extern "C" MonoObject* __wrap_mono_runtime_invoke(MonoMethod* method, void* obje
     return result;
 }
 
+// The present's flush (the platform's context calls the driver itself) and
+// the shell's framebuffer invalidations (looked up apart from the engine's
+// table) go through the engine's active table while the benchmark runs, so
+// that a recorded frame holds every GL call the frame makes.
+extern "C" void __real_glFlush();
+extern "C" void __wrap_glFlush()
+{
+    if (gGLFunctions != nullptr && gGLFunctions->glFlush != nullptr)
+        gGLFunctions->glFlush();
+    else
+        __real_glFlush();
+}
+
 namespace
 {
+void InvalidateThroughTable(unsigned target, int count, const unsigned* attachments)
+{
+    GL().glInvalidateFramebuffer(target, count, attachments);
+}
+
+// The pixels of the renderbuffer bound after a frame (the present binds the
+// drawable's), read after the frame's own calls.
+std::vector<uint8_t> PresentedPixels()
+{
+    GLint width = 0, height = 0;
+    GL().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    GL().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
+    if (!pixels.empty())
+        GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
 
 struct TitleFrame
 {
@@ -194,6 +233,9 @@ struct TitleFrame
         GUISlots& gui = Registered<GUISlots>();
         gSendRepaint = gui.SendRepaint;
         gui.SendRepaint = &CountedSlot<&gSendRepaint, &gRepaintAllocations>;
+        ShellGLExtensions& shellGL = GetShellGLExtensions();
+        if (shellGL.invalidateFramebuffer != nullptr)
+            shellGL.invalidateFramebuffer = &InvalidateThroughTable;
     }
 
     // The demo's Data folder as scripts/run-demo.sh writes it.
@@ -279,10 +321,15 @@ void BM_TitleFrame(benchmark::State& state)
         return;
     }
     const bool replayable = recording.Unreplayable().empty();
+    // The replay draws what the frame drew, or it does not replay the frame.
+    bool replayDrawsTheFrame = false;
     if (replayable)
     {
+        const std::vector<uint8_t> framePixels = PresentedPixels();
+        recording.StartState();
         recording.Replay();
         recording.Finish();
+        replayDrawsTheFrame = !framePixels.empty() && PresentedPixels() == framePixels;
     }
 
     gRenderSlotAllocations = 0;
@@ -311,6 +358,7 @@ void BM_TitleFrame(benchmark::State& state)
         std::vector<double> replaySeconds, replayThreadSeconds;
         for (size_t i = 0; i < frameSeconds.size() * kReplaysPerFrame; ++i)
         {
+            recording.StartState();
             const auto start = std::chrono::steady_clock::now();
             const double threadStart = ThreadSeconds();
             recording.Replay();
@@ -326,6 +374,9 @@ void BM_TitleFrame(benchmark::State& state)
         state.counters["GL replay main thread CPU ms"] = BenchMedian(replayThreadSeconds) * 1e3;
     }
     state.counters["GL calls per frame"] = double(recording.CallCount());
+    state.counters["GL start state calls, untimed"] = double(recording.StartStateCallCount());
+    state.counters["GL flushes per frame"] = double(recording.Calls(kGLFunction_glFlush));
+    state.counters["GL framebuffer invalidations per frame"] = double(recording.Calls(kGLFunction_glInvalidateFramebuffer));
     state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());
     const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
     state.counters["allocations per frame"] = double(all) / frames;
@@ -339,6 +390,8 @@ void BM_TitleFrame(benchmark::State& state)
         const std::string error = "the recorded frame cannot be replayed: " + recording.Unreplayable();
         state.SkipWithError(error.c_str());
     }
+    else if (!replayDrawsTheFrame)
+        state.SkipWithError("the replay of the recorded frame presents other pixels than the frame");
     else if (renderPath != 0)
     {
         const std::string error = "the render path still allocates after warm-up: " + std::to_string(renderPath) +
