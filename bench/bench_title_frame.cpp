@@ -14,12 +14,13 @@
 //   cameras' script callbacks, such as a script rebuilding its mesh in
 //   OnPostRender; every call into managed code goes through the runtime's
 //   invoke, which the benchmark wraps too). Scripts' updates, audio and the
-//   rest of the frame stay out of it. Any allocation left fails the
-//   benchmark;
+//   rest of the frame stay out of it;
 // - "camera script callback allocations per frame": those left out above;
 // - "GUI repaint allocations per frame": the immediate-mode GUI pass after
 //   the cameras, whose OnGUI scripts allocate as they please;
-// - "allocations per frame": the whole tick, for comparison;
+// - "allocations per frame": the whole tick on every thread (the jobs it
+//   starts too), what the managed calls allocate inside the engine included;
+//   any left fails the benchmark as well;
 // - "engine over replay": the frame's time over that of its GL calls replayed
 //   as plain calls on the same context (bench/support/GLFrameRecording.h):
 //   exactly the calls of the frame, the present's flush and the shell's
@@ -78,8 +79,11 @@ namespace
 // over a few seconds, each no shorter than kWarmUpFrameSeconds (under the
 // time manager's longest step), so that the fountain reaches its steady count
 // (its lifetime's worth of particles) and the measured frames see a title
-// frame like the ones a player sees a few seconds in.
-const int kWarmUpFrames = 10;
+// frame like the ones a player sees a few seconds in; they also pass the
+// procedural quad's one colour change (the engine's frame 15, which starts a
+// texture generation and logs a line), so the measured frames are the scene's
+// steady ones.
+const int kWarmUpFrames = 14;
 const double kWarmUpFrameSeconds = 0.3;
 // Measured frames; with the warm-up and the start's frames they stay under
 // the tour's 30.
@@ -335,37 +339,44 @@ void BM_TitleFrame(benchmark::State& state)
     gRenderSlotAllocations = 0;
     gRepaintAllocations = 0;
     gCallbackAllocations = 0;
-    std::vector<double> frameSeconds, frameThreadSeconds;
+    // Each measured frame, then the replays of the recorded frame on the same
+    // context, timed in turn so that both see the same load; each ends with
+    // the same glFinish. The device forgets its state after the replays,
+    // which change the context behind its caches.
+    std::vector<double> frameSeconds, frameThreadSeconds, replaySeconds, replayThreadSeconds;
     frameSeconds.reserve(size_t(kMeasuredFrames));
     frameThreadSeconds.reserve(size_t(kMeasuredFrames));
-    const uint64_t before = AllocationCount();
+    replaySeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
+    replayThreadSeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
+    uint64_t all = 0;
     for (auto _ : state)
     {
+        const uint64_t before = AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         const double threadStart = ThreadSeconds();
         TitleFrame::Frame();
         recording.Finish();
         frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    const double frames = double(state.iterations());
-    const uint64_t all = AllocationCount() - before;
-    // The replay of the recorded frame on the same context, after the
-    // engine's frames so that it cannot disturb their state caches, as many
-    // times as there were measured frames, each ended by the same glFinish.
-    if (replayable)
-    {
-        std::vector<double> replaySeconds, replayThreadSeconds;
-        for (size_t i = 0; i < frameSeconds.size() * kReplaysPerFrame; ++i)
+        all += AllocationCount() - before;
+        if (!replayable)
+            continue;
+        for (size_t i = 0; i < kReplaysPerFrame; ++i)
         {
             recording.StartState();
-            const auto start = std::chrono::steady_clock::now();
-            const double threadStart = ThreadSeconds();
+            const auto replayStart = std::chrono::steady_clock::now();
+            const double replayThreadStart = ThreadSeconds();
             recording.Replay();
             recording.Finish();
-            replayThreadSeconds.push_back(ThreadSeconds() - threadStart);
-            replaySeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            replayThreadSeconds.push_back(ThreadSeconds() - replayThreadStart);
+            replaySeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
         }
+        CurrentGfxDevice().InvalidateState();
+    }
+    const double frames = double(state.iterations());
+    if (replayable)
+    {
         const double engine = BenchMedian(frameSeconds), replay = BenchMedian(replaySeconds);
         state.counters["engine frame ms"] = engine * 1e3;
         state.counters["GL replay ms"] = replay * 1e3;
@@ -392,12 +403,13 @@ void BM_TitleFrame(benchmark::State& state)
     }
     else if (!replayDrawsTheFrame)
         state.SkipWithError("the replay of the recorded frame presents other pixels than the frame");
-    else if (renderPath != 0)
+    else if (all != 0)
     {
-        const std::string error = "the render path still allocates after warm-up: " + std::to_string(renderPath) +
+        const std::string error = "the title frame still allocates after warm-up: " + std::to_string(all) +
                                   " allocations in " + std::to_string(state.iterations()) + " frames (" +
+                                  std::to_string(renderPath) + " in the render path, " +
                                   std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +
-                                  std::to_string(all) + " in the whole frames)";
+                                  std::to_string(gRepaintAllocations) + " in the GUI repaint)";
         state.SkipWithError(error.c_str());
     }
 }
