@@ -20,7 +20,9 @@
 //   the cameras, whose OnGUI scripts allocate as they please;
 // - "allocations per frame": the whole tick on every thread (the jobs it
 //   starts too), what the managed calls allocate inside the engine included;
-//   any left fails the benchmark as well;
+//   any left fails the benchmark as well, except, in a sanitizer build, the
+//   blocks taken from memory pools ("pool blocks per frame"), which are
+//   system allocations there by design;
 // - "engine over replay": the frame's time over that of its GL calls replayed
 //   as plain calls on the same context (bench/support/GLFrameRecording.h):
 //   exactly the calls of the frame, the present's flush and the shell's
@@ -45,6 +47,7 @@
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -348,10 +351,10 @@ void BM_TitleFrame(benchmark::State& state)
     frameThreadSeconds.reserve(size_t(kMeasuredFrames));
     replaySeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
     replayThreadSeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
-    uint64_t all = 0;
+    uint64_t all = 0, poolBlocks = 0;
     for (auto _ : state)
     {
-        const uint64_t before = AllocationCount();
+        const uint64_t before = AllocationCount(), poolBefore = PoolAllocationCount();
         const auto start = std::chrono::steady_clock::now();
         const double threadStart = ThreadSeconds();
         TitleFrame::Frame();
@@ -359,6 +362,7 @@ void BM_TitleFrame(benchmark::State& state)
         frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         all += AllocationCount() - before;
+        poolBlocks += PoolAllocationCount() - poolBefore;
         if (!replayable)
             continue;
         for (size_t i = 0; i < kReplaysPerFrame; ++i)
@@ -391,6 +395,9 @@ void BM_TitleFrame(benchmark::State& state)
     state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());
     const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
     state.counters["allocations per frame"] = double(all) / frames;
+    state.counters["pool blocks per frame"] = double(poolBlocks) / frames;
+    // Where pools hand out system allocations by design, their blocks are not the frame's to avoid.
+    const uint64_t steadyAllocations = QORTA_SYSTEM_ALLOCATOR ? all - poolBlocks : all;
     state.counters["render path allocations per frame"] = double(renderPath) / frames;
     state.counters["camera script callback allocations per frame"] = double(gCallbackAllocations) / frames;
     state.counters["GUI repaint allocations per frame"] = double(gRepaintAllocations) / frames;
@@ -403,9 +410,9 @@ void BM_TitleFrame(benchmark::State& state)
     }
     else if (!replayDrawsTheFrame)
         state.SkipWithError("the replay of the recorded frame presents other pixels than the frame");
-    else if (all != 0)
+    else if (steadyAllocations != 0)
     {
-        const std::string error = "the title frame still allocates after warm-up: " + std::to_string(all) +
+        const std::string error = "the title frame still allocates after warm-up: " + std::to_string(steadyAllocations) +
                                   " allocations in " + std::to_string(state.iterations()) + " frames (" +
                                   std::to_string(renderPath) + " in the render path, " +
                                   std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +

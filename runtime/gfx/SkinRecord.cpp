@@ -22,16 +22,18 @@ struct KeptBlock
 // Enough for every skinned renderer of a busy frame; a release beyond frees.
 constexpr size_t kKeptBlocks = 64;
 
+// Never destroyed: the kept blocks stay reachable, and a device that releases
+// a block while the process ends finds the list still there.
 std::mutex& KeptLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex();
+    return *lock;
 }
 
 std::vector<KeptBlock>& Kept()
 {
-    static std::vector<KeptBlock> kept;
-    return kept;
+    static std::vector<KeptBlock>* kept = new std::vector<KeptBlock>();
+    return *kept;
 }
 
 // The smallest kept block of at least `bytes`, taken out of the list; null for none.
