@@ -192,17 +192,28 @@ void BM_DeviceDraws(benchmark::State& state)
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
 
-void BM_RawDraws(benchmark::State& state)
+// The fixture after one device frame, its program taken for the plain
+// frames; null (the benchmark skipped) without a context.
+DrawFixture* FixtureWithDeviceProgram(benchmark::State& state)
 {
     DrawFixture& f = Fixture();
     if (!f.ready)
     {
         state.SkipWithError("no OpenGL ES 2.0 context");
-        return;
+        return nullptr;
     }
     f.device->InvalidateState();
     f.EngineFrame();
     f.TakeDeviceProgram();
+    return &f;
+}
+
+void BM_RawDraws(benchmark::State& state)
+{
+    DrawFixture* fixture = FixtureWithDeviceProgram(state);
+    if (fixture == nullptr)
+        return;
+    DrawFixture& f = *fixture;
     BenchWarmUp([&f] { f.RawFrame(); });
     BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
@@ -210,15 +221,10 @@ BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
 
 void BM_DeviceAgainstRawInTurn(benchmark::State& state)
 {
-    DrawFixture& f = Fixture();
-    if (!f.ready)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    DrawFixture* fixture = FixtureWithDeviceProgram(state);
+    if (fixture == nullptr)
         return;
-    }
-    f.device->InvalidateState();
-    f.EngineFrame();
-    f.TakeDeviceProgram();
+    DrawFixture& f = *fixture;
     // The plain frame draws with the state the device's frame before it left.
     const auto rawFrame = [&f] {
         f.RawFrame();
