@@ -6,7 +6,8 @@
 // weights, normalising and writing the same 1,000 rotations and flushing,
 // timed in turn on the calling thread. Reports the ratio of the medians (to
 // hold: at most 1.5) and the heap allocations per frame after warm-up (to
-// hold: 0).
+// hold: 0); a second run moves an object of no rig to another parent each
+// frame on both sides, which must cost no animator a claim of its Transforms.
 #include "bench/support/BenchScene.h"
 #include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/animation/AnimationClip.h"
@@ -28,7 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,9 @@ struct UpdateScene
     AnimatorController* controller = nullptr;
     std::vector<Qorta::GameObject*> roots;
     std::vector<Transform*> bones;
+    // An object of no rig and two parents it moves between.
+    Transform* stray = nullptr;
+    Transform* strayParents[2] = {};
 
     UpdateScene()
     {
@@ -153,10 +159,15 @@ struct UpdateScene
             animator->SetRuntimeAnimatorController(controller);
             roots.push_back(root);
         }
+        stray = NewGameObject("stray")->FindTransformComponent();
+        for (Transform*& parent : strayParents)
+            parent = NewGameObject("stray parent")->FindTransformComponent();
     }
 };
 
-void BM_AnimatorUpdate(benchmark::State& state)
+// With `reparent`, both sides move an object of no rig to another parent
+// each frame: no animator may claim its Transforms again for it.
+void BM_AnimatorUpdate(benchmark::State& state, bool reparent)
 {
     SetUpAnimatorClasses();
     static UpdateScene* scene = new UpdateScene();
@@ -170,13 +181,20 @@ void BM_AnimatorUpdate(benchmark::State& state)
         state.SkipWithError("the animators did not join the manager");
         return;
     }
+    int moves = 0;
+    const auto move = [&] {
+        if (reparent)
+            scene->stray->SetParent(scene->strayParents[++moves % 2], 0);
+    };
     auto engine = [&] {
+        move();
         time->Update();
         manager->Prepass();
         manager->WritePass();
     };
     static float plainTime = 0.0f;
     auto plain = [&] {
+        move();
         plainTime += kFrame;
         if (plainTime >= 1.0f)
             plainTime -= 1.0f;
@@ -198,12 +216,16 @@ void BM_AnimatorUpdate(benchmark::State& state)
         for (Qorta::GameObject* root : roots)
             root->FindTransformComponent()->FlushPendingChanges();
     };
+    const uint32_t claimsBefore = manager->NormalAnimators()[0]->GetClaimCount();
     ReportInTurn(state, engine, plain);
+    state.counters["claims per animator frame"] =
+        double(manager->NormalAnimators()[0]->GetClaimCount() - claimsBefore) / double(std::max<int64_t>(state.iterations(), 1));
     // The engine path did write: blended turns lie between the clips' angles.
     engine();
     const Quaternionf& turned = bones[(size_t)kBones + 1]->GetLocalRotation();
     if (!(std::fabs(turned.z) > 1e-3f))
         state.SkipWithError("the animators wrote no rotation");
 }
-BENCHMARK(BM_AnimatorUpdate);
+BENCHMARK_CAPTURE(BM_AnimatorUpdate, still, false);
+BENCHMARK_CAPTURE(BM_AnimatorUpdate, unrelated_reparent, true);
 } // namespace

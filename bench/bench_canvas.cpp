@@ -3,13 +3,15 @@
 // batch, one mesh of six channels), against the same work done raw: N
 // element colours changed, 4N vertices transformed, multiplied by their
 // element's colour and packed into one array each channel, 6N quad indices,
-// set into one Mesh through the same six setters.
+// set into one Mesh through the same six setters, the two timed in turn in
+// one run ("runtime / plain" is the ratio to hold).
 // Reported for 1,000 and 10,000 elements apart, and 1,000 all over each
 // other; a static canvas and a recoloured one (its elements untextured or
 // all drawing one texture) report their allocations per frame after warm-up
 // (must be 0).
 #include "bench/support/AllocationCount.h"
 #include "bench/support/BenchScene.h"
+#include "bench/support/RuntimeAgainstPlain.h"
 #include "runtime/gfx/GfxDeviceTypes.h"
 #include "runtime/gfx/Texture2D.h"
 #include "runtime/gui/canvas/Canvas.h"
@@ -116,42 +118,45 @@ struct CanvasScene
     }
 };
 
-void BM_CanvasPrepare(benchmark::State& state, bool overlapping)
-{
-    CanvasScene scene((int)state.range(0), overlapping);
-    int frame = 0;
-    for (auto _ : state)
-    {
-        scene.Recolour(++frame);
-        benchmark::DoNotOptimize(scene.canvas->PrepareForRender());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
 // The same work raw: every element's colour changed, its vertices
 // transformed by the element matrix (here the identity of the root),
 // multiplied by that colour and packed, then set into one mesh through the
 // six setters with the quads' indices.
-void BM_RawCanvasWork(benchmark::State& state)
+struct RawCanvasWork
 {
-    RegisterOnce();
-    const int count = (int)state.range(0);
+    int count;
     std::vector<UIVertex> source;
-    for (int i = 0; i < count; ++i)
-        for (const UIVertex& v : QuadAt(10.0f * (float)(i % 100), 10.0f * (float)(i / 100)))
-            source.push_back(v);
-    const size_t n = source.size();
-    std::vector<Vector3f> positions(n), normals(n);
-    std::vector<ColorBytes> colors(n);
-    std::vector<Vector2f> uv0(n), uv1(n);
-    std::vector<Vector4f> tangents(n);
-    std::vector<uint16_t> indices((size_t)count * 6);
-    std::vector<ColorRGBAf> elementColors((size_t)count);
-    Mesh* mesh = Mesh::CreateForEngine();
-    const Matrix4x4f matrix;
+    std::vector<Vector3f> positions, normals;
+    std::vector<ColorBytes> colors;
+    std::vector<Vector2f> uv0, uv1;
+    std::vector<Vector4f> tangents;
+    std::vector<uint16_t> indices;
+    std::vector<ColorRGBAf> elementColors;
+    Mesh* mesh = nullptr;
     int frame = 0;
-    for (auto _ : state)
+
+    explicit RawCanvasWork(int elements) : count(elements)
     {
+        RegisterOnce();
+        for (int i = 0; i < count; ++i)
+            for (const UIVertex& v : QuadAt(10.0f * (float)(i % 100), 10.0f * (float)(i / 100)))
+                source.push_back(v);
+        const size_t n = source.size();
+        positions.resize(n);
+        normals.resize(n);
+        colors.resize(n);
+        uv0.resize(n);
+        uv1.resize(n);
+        tangents.resize(n);
+        indices.resize((size_t)count * 6);
+        elementColors.resize((size_t)count);
+        mesh = Mesh::CreateForEngine();
+    }
+
+    void Frame()
+    {
+        const Matrix4x4f matrix;
+        const size_t n = source.size();
         const float v = (float)(++frame % 7) / 7.0f;
         for (ColorRGBAf& colour : elementColors)
             colour = ColorRGBAf(v, 1.0f - v, 0.5f, 1.0f);
@@ -188,7 +193,23 @@ void BM_RawCanvasWork(benchmark::State& state)
         mesh->SetSubMeshIndices(indices.data(), (int)indices.size(), 0, kPrimitiveTriangles, kIndices16Bit);
         benchmark::DoNotOptimize(mesh);
     }
-    state.SetItemsProcessed(state.iterations() * count);
+};
+
+// The canvas recoloured and prepared, and the raw work, timed in turn.
+void BM_CanvasPrepareAgainstRaw(benchmark::State& state, bool overlapping)
+{
+    const int count = (int)state.range(0);
+    CanvasScene scene(count, overlapping);
+    RawCanvasWork raw(count);
+    int frame = 0;
+    ReportInTurn(
+        state,
+        [&] {
+            scene.Recolour(++frame);
+            benchmark::DoNotOptimize(scene.canvas->PrepareForRender());
+        },
+        [&] { raw.Frame(); });
+    state.SetItemsProcessed(state.iterations() * 2 * count);
 }
 
 // Nothing changed since the last frame: preparing batches nothing again.
@@ -235,9 +256,8 @@ void BM_RecolouredCanvasFrame(benchmark::State& state, bool textured)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(BM_CanvasPrepare, apart, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawCanvasWork)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_CanvasPrepare, overlapping, true)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasPrepareAgainstRaw, apart, false)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CanvasPrepareAgainstRaw, overlapping, true)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StaticCanvasFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RecolouredCanvasFrame, untextured, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RecolouredCanvasFrame, textured, true)->Unit(benchmark::kMicrosecond);

@@ -6,9 +6,11 @@
 // shading), per draw glUniformMatrix4fv of the MVP and glDrawElements on the
 // same buffers. Both frames end with glFinish. The
 // device's frame also reports its GL calls per draw and its allocations per
-// frame after warm-up.
-#include "bench/support/BenchLoops.h"
+// frame after warm-up; the ratio to hold is the one of the two frames timed in
+// turn in one run, which both see under the same load.
 #include "bench/support/BenchGLTarget.h"
+#include "bench/support/BenchInTurn.h"
+#include "bench/support/BenchLoops.h"
 #include "platform/gpu/EAGLContext.h"
 #include "platform/ios/DeviceContainer.h"
 #include "runtime/core/math/Matrix4x4f.h"
@@ -154,6 +156,14 @@ struct DrawFixture
         }
         GL().glFinish();
     }
+
+    // Between a plain frame and a device frame: the device forgets what it
+    // had set, so that it sets its program, buffers and states again.
+    void ForgetDeviceState()
+    {
+        GL().glUseProgram(0);
+        device->InvalidateState();
+    }
 };
 
 DrawFixture& Fixture()
@@ -182,19 +192,50 @@ void BM_DeviceDraws(benchmark::State& state)
 }
 BENCHMARK(BM_DeviceDraws)->Unit(benchmark::kMillisecond);
 
-void BM_RawDraws(benchmark::State& state)
+// The fixture after one device frame, its program taken for the plain
+// frames; null (the benchmark skipped) without a context.
+DrawFixture* FixtureWithDeviceProgram(benchmark::State& state)
 {
     DrawFixture& f = Fixture();
     if (!f.ready)
     {
         state.SkipWithError("no OpenGL ES 2.0 context");
-        return;
+        return nullptr;
     }
     f.device->InvalidateState();
     f.EngineFrame();
     f.TakeDeviceProgram();
+    return &f;
+}
+
+void BM_RawDraws(benchmark::State& state)
+{
+    DrawFixture* fixture = FixtureWithDeviceProgram(state);
+    if (fixture == nullptr)
+        return;
+    DrawFixture& f = *fixture;
     BenchWarmUp([&f] { f.RawFrame(); });
     BenchTimedRuns(state, kDrawsPerFrame, [&f] { f.RawFrame(); });
 }
 BENCHMARK(BM_RawDraws)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceAgainstRawInTurn(benchmark::State& state)
+{
+    DrawFixture* fixture = FixtureWithDeviceProgram(state);
+    if (fixture == nullptr)
+        return;
+    DrawFixture& f = *fixture;
+    // The plain frame draws with the state the device's frame before it left.
+    const auto rawFrame = [&f] {
+        f.RawFrame();
+        f.ForgetDeviceState();
+    };
+    BenchWarmUp([&f, &rawFrame] {
+        f.EngineFrame();
+        rawFrame();
+    });
+    RunPairedFrames<true>(state, "device", [&f] { f.EngineFrame(); }, rawFrame);
+    state.SetItemsProcessed(state.iterations() * 2 * kDrawsPerFrame);
+}
+BENCHMARK(BM_DeviceAgainstRawInTurn)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -7,13 +7,16 @@
 // mean height differs from the baseline's by more than kHeightTolerance. The
 // baseline is the only code outside the layer that includes Bullet. A third
 // run puts every actor in report group 2, so that each touching pair is
-// reported each fetch.
+// reported each fetch. The three run in turn in one process, so that the
+// ratios compare runs under the same load.
+#include "bench/support/BenchInTurn.h"
 #include "platform/physics/PhysicsKit.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,78 +113,75 @@ struct CountContacts : qphys::ContactReport
     size_t count = 0;
 };
 
-void Layer(benchmark::State& state, uint16_t group)
+// The world through the kit layer, every actor in report group `group`: the
+// seconds its steps took (the building and the release are not timed).
+double RunLayer(uint16_t group, std::vector<Pose>& poses, CountContacts& contacts)
 {
     qphys::Sdk& sdk = Kit();
-    std::vector<Pose> poses(kBodies);
-    CountContacts contacts;
-    size_t reports = 0;
-    for (auto _ : state)
+    qphys::SceneDesc sceneDesc;
+    sceneDesc.gravity = {0, kGravity, 0};
+    qphys::Scene* scene = sdk.createScene(sceneDesc);
+    qphys::MaterialDesc material;
+    material.dynamicFriction = material.staticFriction = kFriction;
+    scene->getMaterialFromIndex(0)->loadFromDesc(material);
+    scene->setActorGroupPairFlags(2, 2, qphys::kContactStartTouch | qphys::kContactEndTouch | qphys::kContactTouch);
+    scene->setUserContactReport(&contacts);
+    for (const Wall& w : kWalls)
     {
-        state.PauseTiming();
-        qphys::SceneDesc sceneDesc;
-        sceneDesc.gravity = {0, kGravity, 0};
-        qphys::Scene* scene = sdk.createScene(sceneDesc);
-        qphys::MaterialDesc material;
-        material.dynamicFriction = material.staticFriction = kFriction;
-        scene->getMaterialFromIndex(0)->loadFromDesc(material);
-        scene->setActorGroupPairFlags(2, 2, qphys::kContactStartTouch | qphys::kContactEndTouch | qphys::kContactTouch);
-        scene->setUserContactReport(&contacts);
-        for (const Wall& w : kWalls)
-        {
-            qphys::BoxShapeDesc shape;
-            shape.dimensions = {w.hx, w.hy, w.hz};
-            qphys::ActorDesc desc;
-            desc.globalPose.p = {w.x, w.y, w.z};
-            desc.shapes = {&shape};
-            desc.group = group;
-            scene->createActor(desc);
-        }
-        std::vector<qphys::Actor*> actors;
-        qphys::BodyDesc body;
-        body.mass = kMass;
-        body.massSpaceInertia = {kInertia, kInertia, kInertia};
-        body.solverIterationCount = kIterations;
-        body.linearDamping = 0;
-        body.angularDamping = 0;
-        body.sleepLinearVelocity = kSleepLinear;
-        body.sleepAngularVelocity = kSleepAngular;
-        for (const Slot& s : Slots())
-        {
-            qphys::BoxShapeDesc box;
-            box.dimensions = {kHalf, kHalf, kHalf};
-            qphys::SphereShapeDesc ball;
-            ball.radius = kHalf;
-            qphys::ActorDesc desc;
-            desc.globalPose.p = {s.x, s.y, s.z};
-            desc.body = &body;
-            desc.group = group;
-            desc.shapes = {s.sphere ? static_cast<const qphys::ShapeDesc*>(&ball) : &box};
-            actors.push_back(scene->createActor(desc));
-        }
-        contacts.count = 0;
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            scene->simulate(kDt);
-            scene->fetchResults(true);
-            for (size_t i = 0; i < actors.size(); ++i)
-            {
-                const qphys::Pose pose = actors[i]->getGlobalPose();
-                poses[i] = {{pose.p.x, pose.p.y, pose.p.z}, {pose.q.x, pose.q.y, pose.q.z, pose.q.w}};
-            }
-        }
-        benchmark::DoNotOptimize(poses.data());
-        state.PauseTiming();
-        reports = contacts.count;
-        sdk.releaseScene(*scene);
-        state.ResumeTiming();
+        qphys::BoxShapeDesc shape;
+        shape.dimensions = {w.hx, w.hy, w.hz};
+        qphys::ActorDesc desc;
+        desc.globalPose.p = {w.x, w.y, w.z};
+        desc.shapes = {&shape};
+        desc.group = group;
+        scene->createActor(desc);
     }
-    state.counters["contact_points_reported"] = static_cast<double>(reports);
+    std::vector<qphys::Actor*> actors;
+    qphys::BodyDesc body;
+    body.mass = kMass;
+    body.massSpaceInertia = {kInertia, kInertia, kInertia};
+    body.solverIterationCount = kIterations;
+    body.linearDamping = 0;
+    body.angularDamping = 0;
+    body.sleepLinearVelocity = kSleepLinear;
+    body.sleepAngularVelocity = kSleepAngular;
+    for (const Slot& s : Slots())
+    {
+        qphys::BoxShapeDesc box;
+        box.dimensions = {kHalf, kHalf, kHalf};
+        qphys::SphereShapeDesc ball;
+        ball.radius = kHalf;
+        qphys::ActorDesc desc;
+        desc.globalPose.p = {s.x, s.y, s.z};
+        desc.body = &body;
+        desc.group = group;
+        desc.shapes = {s.sphere ? static_cast<const qphys::ShapeDesc*>(&ball) : &box};
+        actors.push_back(scene->createActor(desc));
+    }
+    contacts.count = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int step = 0; step < kSteps; ++step)
+    {
+        scene->simulate(kDt);
+        scene->fetchResults(true);
+        for (size_t i = 0; i < actors.size(); ++i)
+        {
+            const qphys::Pose pose = actors[i]->getGlobalPose();
+            poses[i] = {{pose.p.x, pose.p.y, pose.p.z}, {pose.q.x, pose.q.y, pose.q.z, pose.q.w}};
+        }
+    }
+    benchmark::DoNotOptimize(poses.data());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sdk.releaseScene(*scene);
+    return seconds;
+}
+
+// Fails the benchmark when a layer pile's mean height strays from Bullet's.
+void CheckHeight(benchmark::State& state, const char* counter, const std::vector<Pose>& poses)
+{
     const double height = MeanHeight(poses);
-    state.counters["mean_height"] = height;
     const double baseline = BulletMeanHeight();
-    state.counters["height_ratio"] = height / baseline;
+    state.counters[counter] = height / baseline;
     if (!(std::fabs(height / baseline - 1.0) <= kHeightTolerance))
     {
         char message[160];
@@ -191,19 +191,14 @@ void Layer(benchmark::State& state, uint16_t group)
     }
 }
 
-void BM_Physics3DLayerGroup0(benchmark::State& state) { Layer(state, 0); }
-void BM_Physics3DLayerGroup2(benchmark::State& state) { Layer(state, 2); }
-
 btScalar AverageFriction(const btCollisionObject* a, const btCollisionObject* b)
 {
     return 0.5f * (a->getFriction() + b->getFriction());
 }
 
-// The world in plain Bullet calls; timed runs the steps only.
-template<class Pause, class Resume>
-void RunBullet(std::vector<Pose>& poses, Pause pause, Resume resume)
+// The world in plain Bullet calls: the seconds its steps took.
+double RunBullet(std::vector<Pose>& poses)
 {
-    pause();
     const CalculateCombinedCallback bulletFriction = gCalculateCombinedFrictionCallback;
     gCalculateCombinedFrictionCallback = AverageFriction;
     auto* config = new btDefaultCollisionConfiguration();
@@ -249,7 +244,7 @@ void RunBullet(std::vector<Pose>& poses, Pause pause, Resume resume)
         bodies.push_back(body);
         dynamic.push_back(body);
     }
-    resume();
+    const auto start = std::chrono::steady_clock::now();
     for (int step = 0; step < kSteps; ++step)
     {
         world->stepSimulation(kDt, 0, kDt);
@@ -261,7 +256,7 @@ void RunBullet(std::vector<Pose>& poses, Pause pause, Resume resume)
         }
     }
     benchmark::DoNotOptimize(poses.data());
-    pause();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (btRigidBody* body : bodies)
     {
         world->removeRigidBody(body);
@@ -275,7 +270,7 @@ void RunBullet(std::vector<Pose>& poses, Pause pause, Resume resume)
     delete dispatcher;
     delete config;
     gCalculateCombinedFrictionCallback = bulletFriction;
-    resume();
+    return seconds;
 }
 
 // Bullet's pile, run once, untimed: what each layer run is held against.
@@ -284,22 +279,41 @@ double BulletMeanHeight()
     static const double height = [] {
         Kit();
         std::vector<Pose> poses(kBodies);
-        RunBullet(poses, [] {}, [] {});
+        RunBullet(poses);
         return MeanHeight(poses);
     }();
     return height;
 }
 
-void BM_Physics3DBulletDirect(benchmark::State& state)
+// Bullet's world, the layer's and the layer's reporting every contact, in
+// turn once per iteration, so that the three see the same load.
+void BM_Physics3DLayerAgainstBullet(benchmark::State& state)
 {
-    Kit();
-    std::vector<Pose> poses(kBodies);
-    for (auto _ : state)
-        RunBullet(poses, [&] { state.PauseTiming(); }, [&] { state.ResumeTiming(); });
-    state.counters["mean_height"] = MeanHeight(poses);
+    BulletMeanHeight();
+    std::vector<Pose> bulletPoses(kBodies), layerPoses(kBodies), reportingPoses(kBodies);
+    CountContacts contacts;
+    size_t reports = 0;
+    std::vector<std::vector<double>> times = TimeSidesInTurn(state, 3, [&](int side, std::vector<double>& into) {
+        if (side == 0)
+            into.push_back(RunBullet(bulletPoses));
+        else if (side == 1)
+            into.push_back(RunLayer(0, layerPoses, contacts));
+        else
+        {
+            into.push_back(RunLayer(2, reportingPoses, contacts));
+            reports = contacts.count;
+        }
+    });
+    const double bullet = BenchMedian(times[0]);
+    state.counters["Bullet ms"] = bullet * 1e3;
+    state.counters["layer ms"] = BenchMedian(times[1]) * 1e3;
+    state.counters["layer / Bullet"] = BenchMedian(times[1]) / bullet;
+    state.counters["layer reporting / Bullet"] = BenchMedian(times[2]) / bullet;
+    state.counters["contact_points_reported"] = static_cast<double>(reports);
+    state.counters["mean_height"] = MeanHeight(bulletPoses);
+    CheckHeight(state, "height_ratio", layerPoses);
+    CheckHeight(state, "reporting height_ratio", reportingPoses);
 }
 
-BENCHMARK(BM_Physics3DBulletDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Physics3DLayerGroup0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Physics3DLayerGroup2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Physics3DLayerAgainstBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

@@ -14,18 +14,27 @@
 //   cameras' script callbacks, such as a script rebuilding its mesh in
 //   OnPostRender; every call into managed code goes through the runtime's
 //   invoke, which the benchmark wraps too). Scripts' updates, audio and the
-//   rest of the frame stay out of it. Any allocation left fails the
-//   benchmark;
+//   rest of the frame stay out of it;
 // - "camera script callback allocations per frame": those left out above;
 // - "GUI repaint allocations per frame": the immediate-mode GUI pass after
 //   the cameras, whose OnGUI scripts allocate as they please;
-// - "allocations per frame": the whole tick, for comparison.
+// - "allocations per frame": the whole tick on every thread (the jobs it
+//   starts too), what the managed calls allocate inside the engine included;
+//   any left fails the benchmark as well, except, in a sanitizer build, the
+//   blocks taken from memory pools ("pool blocks per frame"), which are
+//   system allocations there by design;
+// - "engine over replay": the frame's time over that of its GL calls replayed
+//   as plain calls on the same context (bench/support/GLFrameRecording.h):
+//   exactly the calls of the frame, the present's flush and the shell's
+//   invalidations too, and a replay that presents other pixels than the frame
+//   fails the benchmark.
 // The title scene's tour loads the next scene after 30 frames: the warm-up and
 // the measured frames fit before that, and a frame that is no longer the
 // title scene's fails the benchmark. Allocations are counted by the shared
 // wrappers of the engine's allocation entry points (bench/support/
 // AllocationCount.h) on every thread; the GL driver and the managed runtime
 // are shared libraries whose own heap use is not the engine's and is not seen.
+#include "Classes/GlesHelper.h"
 #include "Classes/ProcessEntry.h"
 #include "Classes/QortaAppController.h"
 #include "Classes/ShellAnswers.h"
@@ -38,7 +47,9 @@
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/player/PlayerRegistrations.h"
 #include "runtime/player/PlayerStartup.h"
@@ -48,9 +59,11 @@
 #include "runtime/scene/object/Object.h"
 #include "tools/databuilder/DataFolderBuilder.h"
 
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -69,8 +82,11 @@ namespace
 // over a few seconds, each no shorter than kWarmUpFrameSeconds (under the
 // time manager's longest step), so that the fountain reaches its steady count
 // (its lifetime's worth of particles) and the measured frames see a title
-// frame like the ones a player sees a few seconds in.
-const int kWarmUpFrames = 10;
+// frame like the ones a player sees a few seconds in; they also pass the
+// procedural quad's one colour change (the engine's frame 15, which starts a
+// texture generation and logs a line), so the measured frames are the scene's
+// steady ones.
+const int kWarmUpFrames = 14;
 const double kWarmUpFrameSeconds = 0.3;
 // Measured frames; with the warm-up and the start's frames they stay under
 // the tour's 30.
@@ -138,8 +154,38 @@ extern "C" MonoObject* __wrap_mono_runtime_invoke(MonoMethod* method, void* obje
     return result;
 }
 
+// The present's flush (the platform's context calls the driver itself) and
+// the shell's framebuffer invalidations (looked up apart from the engine's
+// table) go through the engine's active table while the benchmark runs, so
+// that a recorded frame holds every GL call the frame makes.
+extern "C" void __real_glFlush();
+extern "C" void __wrap_glFlush()
+{
+    if (gGLFunctions != nullptr && gGLFunctions->glFlush != nullptr)
+        gGLFunctions->glFlush();
+    else
+        __real_glFlush();
+}
+
 namespace
 {
+void InvalidateThroughTable(unsigned target, int count, const unsigned* attachments)
+{
+    GL().glInvalidateFramebuffer(target, count, attachments);
+}
+
+// The pixels of the renderbuffer bound after a frame (the present binds the
+// drawable's), read after the frame's own calls.
+std::vector<uint8_t> PresentedPixels()
+{
+    GLint width = 0, height = 0;
+    GL().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+    GL().glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+    std::vector<uint8_t> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4);
+    if (!pixels.empty())
+        GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
 
 struct TitleFrame
 {
@@ -194,6 +240,9 @@ struct TitleFrame
         GUISlots& gui = Registered<GUISlots>();
         gSendRepaint = gui.SendRepaint;
         gui.SendRepaint = &CountedSlot<&gSendRepaint, &gRepaintAllocations>;
+        ShellGLExtensions& shellGL = GetShellGLExtensions();
+        if (shellGL.invalidateFramebuffer != nullptr)
+            shellGL.invalidateFramebuffer = &InvalidateThroughTable;
     }
 
     // The demo's Data folder as scripts/run-demo.sh writes it.
@@ -279,45 +328,59 @@ void BM_TitleFrame(benchmark::State& state)
         return;
     }
     const bool replayable = recording.Unreplayable().empty();
+    // The replay draws what the frame drew, or it does not replay the frame.
+    bool replayDrawsTheFrame = false;
     if (replayable)
     {
+        const std::vector<uint8_t> framePixels = PresentedPixels();
+        recording.StartState();
         recording.Replay();
         recording.Finish();
+        replayDrawsTheFrame = !framePixels.empty() && PresentedPixels() == framePixels;
     }
 
     gRenderSlotAllocations = 0;
     gRepaintAllocations = 0;
     gCallbackAllocations = 0;
-    std::vector<double> frameSeconds, frameThreadSeconds;
+    // Each measured frame, then the replays of the recorded frame on the same
+    // context, timed in turn so that both see the same load; each ends with
+    // the same glFinish. The device forgets its state after the replays,
+    // which change the context behind its caches.
+    std::vector<double> frameSeconds, frameThreadSeconds, replaySeconds, replayThreadSeconds;
     frameSeconds.reserve(size_t(kMeasuredFrames));
     frameThreadSeconds.reserve(size_t(kMeasuredFrames));
-    const uint64_t before = AllocationCount();
+    replaySeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
+    replayThreadSeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
+    uint64_t all = 0, poolBlocks = 0;
     for (auto _ : state)
     {
+        const uint64_t before = AllocationCount(), poolBefore = PoolAllocationCount();
         const auto start = std::chrono::steady_clock::now();
         const double threadStart = ThreadSeconds();
         TitleFrame::Frame();
         recording.Finish();
         frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    const double frames = double(state.iterations());
-    const uint64_t all = AllocationCount() - before;
-    // The replay of the recorded frame on the same context, after the
-    // engine's frames so that it cannot disturb their state caches, as many
-    // times as there were measured frames, each ended by the same glFinish.
-    if (replayable)
-    {
-        std::vector<double> replaySeconds, replayThreadSeconds;
-        for (size_t i = 0; i < frameSeconds.size() * kReplaysPerFrame; ++i)
+        all += AllocationCount() - before;
+        poolBlocks += PoolAllocationCount() - poolBefore;
+        if (!replayable)
+            continue;
+        for (size_t i = 0; i < kReplaysPerFrame; ++i)
         {
-            const auto start = std::chrono::steady_clock::now();
-            const double threadStart = ThreadSeconds();
+            recording.StartState();
+            const auto replayStart = std::chrono::steady_clock::now();
+            const double replayThreadStart = ThreadSeconds();
             recording.Replay();
             recording.Finish();
-            replayThreadSeconds.push_back(ThreadSeconds() - threadStart);
-            replaySeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            replayThreadSeconds.push_back(ThreadSeconds() - replayThreadStart);
+            replaySeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count());
         }
+        CurrentGfxDevice().InvalidateState();
+    }
+    const double frames = double(state.iterations());
+    if (replayable)
+    {
         const double engine = BenchMedian(frameSeconds), replay = BenchMedian(replaySeconds);
         state.counters["engine frame ms"] = engine * 1e3;
         state.counters["GL replay ms"] = replay * 1e3;
@@ -326,9 +389,15 @@ void BM_TitleFrame(benchmark::State& state)
         state.counters["GL replay main thread CPU ms"] = BenchMedian(replayThreadSeconds) * 1e3;
     }
     state.counters["GL calls per frame"] = double(recording.CallCount());
+    state.counters["GL start state calls, untimed"] = double(recording.StartStateCallCount());
+    state.counters["GL flushes per frame"] = double(recording.Calls(kGLFunction_glFlush));
+    state.counters["GL framebuffer invalidations per frame"] = double(recording.Calls(kGLFunction_glInvalidateFramebuffer));
     state.counters["GL bytes handed over per frame"] = double(recording.DataBytes());
     const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
     state.counters["allocations per frame"] = double(all) / frames;
+    state.counters["pool blocks per frame"] = double(poolBlocks) / frames;
+    // Where pools hand out system allocations by design, their blocks are not the frame's to avoid.
+    const uint64_t steadyAllocations = QORTA_SYSTEM_ALLOCATOR ? all - poolBlocks : all;
     state.counters["render path allocations per frame"] = double(renderPath) / frames;
     state.counters["camera script callback allocations per frame"] = double(gCallbackAllocations) / frames;
     state.counters["GUI repaint allocations per frame"] = double(gRepaintAllocations) / frames;
@@ -339,12 +408,15 @@ void BM_TitleFrame(benchmark::State& state)
         const std::string error = "the recorded frame cannot be replayed: " + recording.Unreplayable();
         state.SkipWithError(error.c_str());
     }
-    else if (renderPath != 0)
+    else if (!replayDrawsTheFrame)
+        state.SkipWithError("the replay of the recorded frame presents other pixels than the frame");
+    else if (steadyAllocations != 0)
     {
-        const std::string error = "the render path still allocates after warm-up: " + std::to_string(renderPath) +
+        const std::string error = "the title frame still allocates after warm-up: " + std::to_string(steadyAllocations) +
                                   " allocations in " + std::to_string(state.iterations()) + " frames (" +
+                                  std::to_string(renderPath) + " in the render path, " +
                                   std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +
-                                  std::to_string(all) + " in the whole frames)";
+                                  std::to_string(gRepaintAllocations) + " in the GUI repaint)";
         state.SkipWithError(error.c_str());
     }
 }

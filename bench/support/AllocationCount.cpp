@@ -10,10 +10,15 @@
 namespace
 {
 std::atomic<uint64_t> gAllocations{0};
+std::atomic<uint64_t> gPoolAllocations{0};
 // Constant-initialised, so reaching it from inside an allocation allocates nothing.
 thread_local uint64_t tAllocations = 0;
+// Inside a pool's allocation: what the pool allocates for it is the same request.
+thread_local int tInPool = 0;
 inline void CountAllocation()
 {
+    if (tInPool != 0)
+        return;
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tAllocations;
 }
@@ -21,6 +26,7 @@ inline void CountAllocation()
 
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 uint64_t ThreadAllocationCount() { return tAllocations; }
+uint64_t PoolAllocationCount() { return gPoolAllocations.load(std::memory_order_relaxed); }
 
 extern "C"
 {
@@ -98,6 +104,10 @@ void* __wrap__Z12LabelReallocPvmiiiPKci(void* pointer, size_t size, int alignmen
 void* __wrap__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size)
 {
     CountAllocation();
-    return __real__ZN10MemoryPool8AllocateEm(pool, size);
+    gPoolAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tInPool;
+    void* block = __real__ZN10MemoryPool8AllocateEm(pool, size);
+    --tInPool;
+    return block;
 }
 }

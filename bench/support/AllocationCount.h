@@ -10,3 +10,7 @@ uint64_t AllocationCount();
 // Only those made on the calling thread: for work whose kit or receivers
 // allocate on threads of their own.
 uint64_t ThreadAllocationCount();
+// Blocks taken from memory pools (each counted once above, with whatever the
+// pool allocated for it): in a sanitizer build every one is a system
+// allocation, so that a block used after its release is reported.
+uint64_t PoolAllocationCount();

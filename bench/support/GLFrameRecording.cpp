@@ -44,7 +44,8 @@ T Unpack(const GLFrameRecording& recording, const GLRecordedCall& call, int slot
     {
         using Pointee = std::remove_pointer_t<T>;
         if (slot == call.dataSlot)
-            return reinterpret_cast<T>(const_cast<uint8_t*>(recording.Data(call)));
+            return call.clientBlock >= 0 ? reinterpret_cast<T>(recording.ClientBlock(call.clientBlock))
+                                         : reinterpret_cast<T>(const_cast<uint8_t*>(recording.Data(call)));
         if (!std::is_const_v<Pointee> && !call.outputsAreOffsets)
             return reinterpret_cast<T>(recording.Scratch());
         return reinterpret_cast<T>(static_cast<uintptr_t>(call.arguments[slot]));
@@ -234,6 +235,10 @@ void GLFrameRecording::Begin()
     m_Data.clear();
     m_Unreplayable.clear();
     m_Mappings.clear();
+    std::fill(std::begin(m_ClientArrays), std::end(m_ClientArrays), ClientArray{});
+    m_ClientBlocks.clear();
+    m_ClientCopies.clear();
+    m_StartCalls.clear();
     m_Previous = gGLFunctions;
     m_Forward = *gGLFunctions;
     m_Thread = std::this_thread::get_id();
@@ -270,6 +275,13 @@ void GLFrameRecording::End()
     if (!m_Mappings.empty())
         MarkUnreplayable("a buffer range still mapped at the end");
     m_Scratch.assign(m_ScratchBytes, 0);
+    size_t clientBytes = 0;
+    for (ClientBlockPlace& block : m_ClientBlocks)
+    {
+        block.offset = clientBytes;
+        clientBytes += (block.size + 15) / 16 * 16;
+    }
+    m_ClientMemory.assign(clientBytes, 0);
 }
 
 int GLFrameRecording::Calls(GLFunctionIndex function) const
@@ -278,11 +290,24 @@ int GLFrameRecording::Calls(GLFunctionIndex function) const
                              [function](const GLRecordedCall& call) { return call.function == function; }));
 }
 
+void GLFrameRecording::StartState() const
+{
+    assert(!m_Active && m_Unreplayable.empty());
+    for (const GLRecordedCall& call : m_StartCalls)
+        call.replay(*this, call);
+}
+
 void GLFrameRecording::Replay() const
 {
     assert(!m_Active && m_Unreplayable.empty());
-    for (const GLRecordedCall& call : m_Calls)
-        call.replay(*this, call);
+    const ClientCopy* copy = m_ClientCopies.data();
+    const ClientCopy* const copiesEnd = copy + m_ClientCopies.size();
+    for (size_t index = 0; index < m_Calls.size(); ++index)
+    {
+        for (; copy != copiesEnd && copy->beforeCall == index; ++copy)
+            std::memcpy(ClientBlock(copy->block), m_Data.data() + copy->dataOffset, copy->size);
+        m_Calls[index].replay(*this, m_Calls[index]);
+    }
 }
 
 void GLFrameRecording::Finish() const
@@ -335,9 +360,17 @@ GLint GLFrameRecording::BoundBuffer(GLenum binding) const
     return name;
 }
 
-// The engine draws small dynamic chunks from its own memory: the vertices a
-// draw reads from client-side arrays are copied, and the replay points the
-// arrays at the copies right before the draw.
+int GLFrameRecording::AddClientBlock()
+{
+    m_ClientBlocks.push_back({0, 0});
+    return int(m_ClientBlocks.size() - 1);
+}
+
+// The engine draws small dynamic chunks from its own memory, often several
+// through one pointer that it rewrites between them: the vertices a draw
+// reads from client-side arrays are copied when they differ from what the
+// array's block holds, and the replay writes them into the block before the
+// draw.
 void GLFrameRecording::CaptureClientArrays(size_t drawIndex)
 {
     if (BoundBuffer(GL_VERTEX_ARRAY_BINDING) != 0)
@@ -396,7 +429,6 @@ void GLFrameRecording::CaptureClientArrays(size_t drawIndex)
         }
         return highest;
     };
-    std::vector<GLRecordedCall> repoints;
     for (GLuint attribute = 0; attribute < 16; ++attribute)
     {
         GLint enabled = 0, buffer = 0;
@@ -431,25 +463,43 @@ void GLFrameRecording::CaptureClientArrays(size_t drawIndex)
         const size_t step = stride != 0 ? size_t(stride) : element;
         if (pointer == nullptr)
             continue;
-        GLRecordedCall repoint{};
-        repoint.function = integer != 0 ? kGLFunction_glVertexAttribIPointer : kGLFunction_glVertexAttribPointer;
-        repoint.replay = m_ReplayByIndex[repoint.function];
-        repoint.dataSlot = GLRecordedCall::kNoData;
-        const uint64_t arguments[] = {attribute, uint64_t(size), uint64_t(type)};
-        std::copy(std::begin(arguments), std::end(arguments), repoint.arguments);
-        const int slot = integer != 0 ? 4 : 5;
-        if (integer != 0)
-            repoint.arguments[3] = uint64_t(stride);
-        else
-            repoint.arguments[3] = uint64_t(normalized != 0), repoint.arguments[4] = uint64_t(stride);
-        CaptureData(repoint, slot, pointer, size_t(last) * step + element);
-        repoints.push_back(repoint);
+        const size_t bytes = size_t(last) * step + element;
+        ClientArray& array = m_ClientArrays[attribute];
+        if (array.pointer != pointer)
+        {
+            if (array.pointedInFrame)
+            {
+                MarkUnreplayable("a vertex array pointed at client memory by a call not followed here");
+                return;
+            }
+            // Pointed by an earlier frame: the replay's start state points it.
+            GLRecordedCall repoint{};
+            repoint.function = integer != 0 ? kGLFunction_glVertexAttribIPointer : kGLFunction_glVertexAttribPointer;
+            repoint.replay = m_ReplayByIndex[repoint.function];
+            const uint64_t arguments[] = {attribute, uint64_t(size), uint64_t(type)};
+            std::copy(std::begin(arguments), std::end(arguments), repoint.arguments);
+            if (integer != 0)
+                repoint.arguments[3] = uint64_t(stride);
+            else
+                repoint.arguments[3] = uint64_t(normalized != 0), repoint.arguments[4] = uint64_t(stride);
+            repoint.dataSlot = integer != 0 ? 4 : 5;
+            repoint.clientBlock = AddClientBlock();
+            m_StartCalls.push_back(repoint);
+            array = ClientArray{pointer, repoint.clientBlock, -1, true};
+        }
+        ClientBlockPlace& block = m_ClientBlocks[size_t(array.block)];
+        block.size = std::max(block.size, bytes);
+        if (array.lastCopy >= 0)
+        {
+            const ClientCopy& held = m_ClientCopies[size_t(array.lastCopy)];
+            if (held.size >= bytes && std::memcmp(m_Data.data() + held.dataOffset, pointer, bytes) == 0)
+                continue;
+        }
+        const uint8_t* from = static_cast<const uint8_t*>(pointer);
+        m_ClientCopies.push_back({drawIndex, array.block, m_Data.size(), bytes});
+        m_Data.insert(m_Data.end(), from, from + bytes);
+        array.lastCopy = long(m_ClientCopies.size() - 1);
     }
-    if (repoints.empty())
-        return;
-    m_Calls.pop_back();
-    m_Calls.insert(m_Calls.end(), repoints.begin(), repoints.end());
-    m_Calls.push_back(draw);
 }
 
 GLFrameRecording::Mapping* GLFrameRecording::FindMapping(GLenum target)
@@ -564,6 +614,24 @@ void GLFrameRecording::BeforeForward(size_t index)
         break;
     case kGLFunction_glDrawArrays:
         CaptureClientArrays(index);
+        break;
+    case kGLFunction_glVertexAttribPointer:
+    case kGLFunction_glVertexAttribIPointer:
+        // Only the default vertex array object's arrays read client memory.
+        if (GLuint(a[0]) < kClientArrays && BoundBuffer(GL_VERTEX_ARRAY_BINDING) == 0)
+        {
+            const int slot = call.function == kGLFunction_glVertexAttribIPointer ? 4 : 5;
+            ClientArray& array = m_ClientArrays[GLuint(a[0])];
+            array = ClientArray{};
+            array.pointedInFrame = true;
+            if (pointer(slot) != nullptr && BoundBuffer(GL_ARRAY_BUFFER_BINDING) == 0)
+            {
+                call.dataSlot = slot;
+                call.clientBlock = AddClientBlock();
+                array.pointer = pointer(slot);
+                array.block = call.clientBlock;
+            }
+        }
         break;
     case kGLFunction_glInvalidateFramebuffer:
         captureCounted(2, 1, sizeof(GLenum));

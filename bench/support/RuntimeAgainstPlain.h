@@ -1,6 +1,6 @@
-// The animation runtime's benchmarks time an engine call against a plain
-// loop on the same data in turn, and report the ratio of the medians and the
-// heap allocations per engine call.
+// An engine call timed against a plain loop on the same data in turn (the
+// animation runtime's benchmarks, the canvas's, the 3D physics kit's): the
+// ratio of the medians and the heap allocations per engine call.
 #pragma once
 
 #include "bench/support/AllocationCount.h"

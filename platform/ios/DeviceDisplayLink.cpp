@@ -5,6 +5,8 @@
 // the address of one destroyed during it, and must not fire in its place.
 #include "platform/ios/DeviceDisplayLink.h"
 
+#include "platform/ios/KeptScratch.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -86,8 +88,10 @@ void DeviceDisplayLink::RefreshAll()
 
 void DeviceDisplayLink::FireAll()
 {
-    const std::vector<Attachment> attachments = s_Attached;
-    for (const Attachment& attachment : attachments)
+    // The copy's storage is kept from tick to tick.
+    const KeptScratchLease<std::vector<Attachment>> attachments;
+    attachments->assign(s_Attached.begin(), s_Attached.end());
+    for (const Attachment& attachment : *attachments)
         if (IsStillAttached(attachment))
             attachment.link->Fire();
 }

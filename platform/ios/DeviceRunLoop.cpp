@@ -5,6 +5,8 @@
 // main thread's own.
 #include "platform/ios/DeviceRunLoop.h"
 
+#include "platform/ios/KeptScratch.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -78,27 +80,28 @@ void DeviceRunLoop::SetClockForTests(double (*clock)()) { s_Clock = clock; }
 
 size_t DeviceRunLoop::RunOneTurn()
 {
-    std::deque<std::function<void()>> turn;
-    turn.swap(s_Pending);
+    // Both queues' storage is kept from turn to turn (a new queue allocates
+    // even while empty); a turn run from inside work takes its own.
+    const KeptScratchLease<std::deque<std::function<void()>>> turn, posted;
+    turn->swap(s_Pending);
     if (!s_Delayed.empty())
     {
         const double now = Now();
         for (auto item = s_Delayed.begin(); item != s_Delayed.end();)
             if (item->due <= now)
             {
-                turn.push_back(std::move(item->work));
+                turn->push_back(std::move(item->work));
                 item = s_Delayed.erase(item);
             }
             else
                 ++item;
     }
-    std::deque<std::function<void()>> posted;
     {
         std::lock_guard<std::mutex> guard(s_PostedLock);
-        posted.swap(s_Posted);
+        posted->swap(s_Posted);
     }
-    size_t ran = RunAll(turn);
-    return ran + RunAll(posted);
+    size_t ran = RunAll(*turn);
+    return ran + RunAll(*posted);
 }
 
 bool DeviceRunLoop::WaitForWork(double seconds)

@@ -10,12 +10,22 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-std::u16string ManagedStringToUTF16(MonoString* text)
+namespace
+{
+void AssignManagedString(std::u16string& to, MonoString* text)
 {
     if (text == nullptr)
-        return std::u16string();
-    const mono_unichar2* chars = mono_string_chars(text);
-    return std::u16string(reinterpret_cast<const char16_t*>(chars), (size_t)mono_string_length(text));
+        to.clear();
+    else
+        to.assign(reinterpret_cast<const char16_t*>(mono_string_chars(text)), (size_t)mono_string_length(text));
+}
+} // namespace
+
+std::u16string ManagedStringToUTF16(MonoString* text)
+{
+    std::u16string result;
+    AssignManagedString(result, text);
+    return result;
 }
 
 MonoString* UTF16ToManagedStringOrNull(const std::u16string& text)
@@ -25,13 +35,16 @@ MonoString* UTF16ToManagedStringOrNull(const std::u16string& text)
     return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()), (int32_t)text.size());
 }
 
-GUIContent GUIContentFromScripting(MonoObject* content)
+ScriptGUIContent::ScriptGUIContent(MonoObject* content)
 {
-    GUIContent result;
+    GUIContent& result = *m_Content;
+    result.text.clear();
+    result.tooltip.clear();
+    result.imageInstanceID = 0;
     if (content == nullptr)
     {
         EmitLogMessage("GUIContent is null. Use GUIContent.none.", 0, "", 0, kLogModeWarning, 0, 0);
-        return result;
+        return;
     }
     MonoClass* klass = mono_object_get_class(content);
     static MonoClass* cachedClass = nullptr;
@@ -54,9 +67,8 @@ GUIContent GUIContentFromScripting(MonoObject* content)
         mono_field_get_value(content, imageField, &image);
     if (tooltipField != nullptr)
         mono_field_get_value(content, tooltipField, &tooltip);
-    result.text = ManagedStringToUTF16(text);
-    result.tooltip = ManagedStringToUTF16(tooltip);
+    AssignManagedString(result.text, text);
+    AssignManagedString(result.tooltip, tooltip);
     if (Object* texture = ScriptingObjectToObjectOfClass(image, kClassTexture))
         result.imageInstanceID = texture->GetInstanceID();
-    return result;
 }

@@ -5,6 +5,7 @@
 // the locked vertex stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Matrix4x4f;
@@ -30,6 +31,8 @@ struct SkinRecord
     int32_t vertexCount = 0;
     // One block (alignment 64, label "Skinning"): the bone matrices, then the weights.
     void* ownedBuffer = nullptr;
+    // Its size (a kept block may be larger than the record needs).
+    size_t ownedBytes = 0;
     Matrix4x4f* boneMatrices = nullptr;
     float* blendWeights = nullptr;
     int32_t blendCount = 0;

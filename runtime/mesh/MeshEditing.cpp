@@ -459,10 +459,7 @@ void Mesh::Clear(bool keepVertexLayout)
         if (keepVertexLayout)
             ResizeVertices(0, oldMask);
         else
-        {
-            VertexData empty;
-            m_VertexData.Swap(empty);
-        }
+            m_VertexData.ClearKeepingBlock();
     }
     std::vector<BoneInfluence>().swap(m_Skin);
     FreeSkinningCaches();

@@ -2,6 +2,7 @@
 // transforms or an Animator's skeleton, bounds from the bones, one skin record
 // per renderer handed to the device in one batch of jobs (or to the GPU
 // skinning object), the cloth pass and baking into a mesh.
+#include "platform/ios/KeptScratch.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/MatrixKernels.h"
 #include "runtime/core/memory/MemoryManager.h"
@@ -534,6 +535,16 @@ bool SkinnedMeshRenderer::SkinNow(uint32_t channels)
     return prepared;
 }
 
+namespace
+{
+struct SkinPassLists
+{
+    std::vector<SkinnedMeshRenderer*> prepared;
+    std::vector<SkinRecord> records;
+    std::vector<SkinPoseJob> poseJobs;
+};
+} // namespace
+
 void SkinnedMeshRenderer::UpdateAllSkinning(int pass, std::vector<SkinnedMeshRenderer*>* outList)
 {
     const bool running = PlayerRunningFlag();
@@ -541,9 +552,14 @@ void SkinnedMeshRenderer::UpdateAllSkinning(int pass, std::vector<SkinnedMeshRen
                                      : (running ? (uint32_t)(kSkinToProcessorCopy | kSkinRootIsTranslation)
                                                 : (uint32_t)kSkinToProcessorCopy);
     const int members = CountSkinnedList();
-    std::vector<SkinnedMeshRenderer*> prepared;
-    std::vector<SkinRecord> records((size_t)members);
-    std::vector<SkinPoseJob> poseJobs((size_t)members);
+    // The pass's lists keep their storage from frame to frame.
+    const KeptScratchLease<SkinPassLists> lists;
+    std::vector<SkinnedMeshRenderer*>& prepared = lists->prepared;
+    std::vector<SkinRecord>& records = lists->records;
+    std::vector<SkinPoseJob>& poseJobs = lists->poseJobs;
+    prepared.clear();
+    records.assign((size_t)members, SkinRecord());
+    poseJobs.assign((size_t)members, SkinPoseJob());
     prepared.reserve((size_t)members);
     int poseJobCount = 0;
     int lastGpu = -1;

@@ -124,6 +124,39 @@ void VertexData::FreeData()
         LabelFree(m_Data, kMemVertexData);
     m_Data = nullptr;
     m_Capacity = 0;
+    if (m_Spare != nullptr)
+        LabelFree(m_Spare, kMemVertexData);
+    m_Spare = nullptr;
+    m_SpareCapacity = 0;
+}
+
+void VertexData::KeepAsSpare(uint8_t* block, uint32_t capacity)
+{
+    // The larger of the two is kept.
+    if (m_Spare != nullptr && m_SpareCapacity >= capacity)
+    {
+        LabelFree(block, kMemVertexData);
+        return;
+    }
+    if (m_Spare != nullptr)
+        LabelFree(m_Spare, kMemVertexData);
+    m_Spare = block;
+    m_SpareCapacity = capacity;
+}
+
+void VertexData::ClearKeepingBlock()
+{
+    uint8_t* block = m_Data;
+    const uint32_t capacity = m_Capacity;
+    uint8_t* spare = m_Spare;
+    const uint32_t spareCapacity = m_SpareCapacity;
+    m_Data = m_Spare = nullptr;
+    m_Capacity = m_SpareCapacity = 0;
+    MakeEmpty();
+    m_Data = block;
+    m_Capacity = capacity;
+    m_Spare = spare;
+    m_SpareCapacity = spareCapacity;
 }
 
 void VertexData::MakeEmpty()
@@ -161,13 +194,27 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channelMask, const Vertex
         }
         return;
     }
-    m_Data = nullptr;
-    AllocateData(m_DataSize);
+    const uint32_t oldCapacity = m_Capacity;
+    const uint32_t converted = std::min(oldCount, vertexCount) != 0 ? oldMask & m_CurrentChannels : 0;
+    if (oldData != nullptr && converted == 0 && (uint64_t)m_DataSize + 16 <= oldCapacity)
+        return; // nothing to carry over: the block serves the new layout as it is
+    if (m_Spare != nullptr && (uint64_t)m_DataSize + 16 <= m_SpareCapacity)
+    {
+        m_Data = m_Spare;
+        m_Capacity = m_SpareCapacity;
+        m_Spare = nullptr;
+        m_SpareCapacity = 0;
+    }
+    else
+    {
+        m_Data = nullptr;
+        AllocateData(m_DataSize);
+    }
     if (oldData != nullptr)
     {
-        ConvertChannels(std::min(oldCount, vertexCount), oldMask & m_CurrentChannels,
-                        VertexLayoutView{ oldChannels, oldStreams }, oldData, GetLayoutView(), m_Data);
-        LabelFree(oldData, kMemVertexData);
+        ConvertChannels(std::min(oldCount, vertexCount), converted, VertexLayoutView{ oldChannels, oldStreams },
+                        oldData, GetLayoutView(), m_Data);
+        KeepAsSpare(oldData, oldCapacity);
     }
 }
 
@@ -288,6 +335,8 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_VertexCount, other.m_VertexCount);
     std::swap(m_DataSize, other.m_DataSize);
     std::swap(m_Capacity, other.m_Capacity);
+    std::swap(m_Spare, other.m_Spare);
+    std::swap(m_SpareCapacity, other.m_SpareCapacity);
     std::swap(m_ReadFailed, other.m_ReadFailed);
 }
 

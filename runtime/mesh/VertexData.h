@@ -151,7 +151,12 @@ public:
                                 const uint8_t* sourceData, VertexLayoutView destination, uint8_t* destinationData);
     void CopyChannelsFrom(uint32_t vertexCount, uint32_t channelMask, const VertexData& source);
     void Swap(VertexData& other);
+    // Frees the block and the kept spare.
     void FreeData();
+    // No channels and no vertices; the block (and the spare) stay for the
+    // layout that comes next (a mesh that a script clears and builds again
+    // every frame allocates nothing once its blocks have grown).
+    void ClearKeepingBlock();
 
     // Null when the channel is absent.
     uint8_t* GetChannelPointer(int channel, int& outStride) const;
@@ -199,7 +204,13 @@ private:
     // Bytes the block holds (at least m_DataSize + 16): a rebuild of the same
     // layout that needs no more keeps the block.
     uint32_t m_Capacity = 0;
+    // A block kept from a change of layout (which needs the old and the new
+    // block at once) for the next one: a rebuild that adds its channels one
+    // by one goes back and forth between the two. Null for none.
+    uint8_t* m_Spare = nullptr;
+    uint32_t m_SpareCapacity = 0;
     bool m_ReadFailed = false;
+    void KeepAsSpare(uint8_t* block, uint32_t capacity);
 };
 
 template<class TransferFunction>

@@ -38,9 +38,12 @@ namespace
 // hierarchy holds a Transform may have changed with it.
 std::atomic<uint32_t> gAnimatorLayoutChanges{0};
 
-uint64_t HierarchyLayout()
+// What the claims of an animator whose bindings lie below `own` depend on:
+// the parent changes at and below it (a bone moved out of or into it counts
+// there too) and which transforms carry animators.
+uint64_t HierarchyLayout(const Transform& own)
 {
-    return (uint64_t)Transform::ParentChangeCount() << 32 | gAnimatorLayoutChanges.load(std::memory_order_relaxed);
+    return (uint64_t)own.BelowParentChangeCount() << 32 | gAnimatorLayoutChanges.load(std::memory_order_relaxed);
 }
 } // namespace
 
@@ -838,12 +841,16 @@ void Animator::ApplyRootMotion()
 
 void Animator::ClaimOwnTransformsIfMoved()
 {
-    const uint64_t layout = HierarchyLayout();
-    if (m_ClaimedLayout == layout)
+    Transform* own = GetAvatarRootTransform();
+    if (own == nullptr)
+        return;
+    const uint64_t layout = HierarchyLayout(*own);
+    if (m_ClaimedLayout == layout && m_ClaimedRootID == own->GetInstanceID())
         return;
     m_ClaimedLayout = layout;
-    if (Transform* own = GetAvatarRootTransform())
-        AnimatorBindings::ClaimOwnTransforms(*own, m_Data.genericBindings, m_Data.avatarBindings, m_Allocator);
+    m_ClaimedRootID = own->GetInstanceID();
+    ++m_ClaimCount;
+    AnimatorBindings::ClaimOwnTransforms(*own, m_Data.genericBindings, m_Data.avatarBindings, m_Allocator);
 }
 
 namespace

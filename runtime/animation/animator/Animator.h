@@ -81,6 +81,10 @@ public:
     void SetSpeed(float speed) { m_Speed = speed; }
     bool IsVisible() const { return m_Visible; }
     bool IsInManagerList() const { return m_NormalListIndex != -1 || m_PhysicsListIndex != -1; }
+    // How many times its sets claimed their Transforms again, after a parent
+    // change in its hierarchy or animators coming and going (for tests and
+    // benchmarks: a move elsewhere must not cost a claim).
+    uint32_t GetClaimCount() const { return m_ClaimCount; }
 
     // Rebuilds the evaluation data, then the culling and the manager entry.
     void Rebind();
@@ -362,9 +366,12 @@ private:
     // Inside this animator's "OnAnimatorMove" or "OnAnimatorIK" handlers, or its builtin root motion
     // (whose bodies reach scripts).
     int m_MoveOrIKHandlerDepth = 0;
-    // The hierarchy layout (parent changes, animators come and gone) its
-    // sets last claimed their Transforms under; all ones: not claimed yet.
+    // The hierarchy layout (parent changes at and below the avatar root,
+    // animators come and gone) its sets last claimed their Transforms under,
+    // and that root's instance ID; all ones: not claimed yet.
     uint64_t m_ClaimedLayout = ~0ull;
+    int m_ClaimedRootID = 0;
+    uint32_t m_ClaimCount = 0;
     Vector3f m_DeltaPosition{0, 0, 0};
     Quaternionf m_DeltaRotation{0, 0, 0, 1};
     bool m_ApplyRootMotion = true;

@@ -1258,6 +1258,66 @@ TEST_F(AnimatorAssetTest, BatchOnWorkersWritesWhatTheCallingThreadWrites)
     EXPECT_NE(inline_[0], inline_[11]);
 }
 
+// An animator claims its Transforms again only after a parent change in its
+// own hierarchy: moves elsewhere leave its claim alone, a bone moved within
+// it, out of it or into it makes it claim again, and a bone moved below
+// another animator is no longer its to write.
+TEST_F(AnimatorAssetTest, OnlyParentChangesInItsHierarchyMakeAnAnimatorClaimAgain)
+{
+    AnimatorController* controller = OneClipController(TurnClip("turn", "bone"));
+    Transform* rigs[2] = {};
+    Transform* bones[2] = {};
+    std::vector<Animator*> animators;
+    for (int i = 0; i < 2; ++i)
+    {
+        rigs[i] = TransformOf(NewObject(("rig" + std::to_string(i)).c_str()));
+        bones[i] = Child(rigs[i], "bone", 0, 0);
+        Animator* animator = Add<Animator>(rigs[i]->GetGameObjectPtr(), kClassAnimator);
+        animator->SetRuntimeAnimatorController(controller);
+        animators.push_back(animator);
+    }
+    Transform* rest = Child(rigs[0], "rest", 1, 0);
+    Transform* strayParent = TransformOf(NewObject("stray parent"));
+    Transform* stray = TransformOf(NewObject("stray"));
+    Child(stray, "stray child", 0, 0);
+    const auto frame = [&] {
+        Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, true, false, 0.0f);
+        Animator::UpdateBatch(animators.data(), (int)animators.size(), 1.0f / 30.0f, false, true, 0.0f);
+    };
+    frame();
+    ASSERT_GT(animators[0]->GetClaimCount(), 0u);
+    struct Move
+    {
+        const char* what;
+        Transform* moved;
+        Transform* to;
+        bool firstClaims, secondClaims;
+    };
+    const Move moves[] = {
+        { "an object elsewhere below another", stray, strayParent, false, false },
+        { "that object back to the top", stray, nullptr, false, false },
+        { "the first rig's bone within it", bones[0], rest, true, false },
+        { "that bone back", bones[0], rigs[0], true, false },
+        { "an object into the second rig", stray, rigs[1], false, true },
+        { "that object out of it", stray, strayParent, false, true },
+        { "the first rig's bone below the second's", bones[0], bones[1], true, true },
+    };
+    for (const Move& move : moves)
+    {
+        const uint32_t before[2] = { animators[0]->GetClaimCount(), animators[1]->GetClaimCount() };
+        ASSERT_TRUE(move.moved->SetParent(move.to, 0)) << move.what;
+        frame();
+        EXPECT_EQ(animators[0]->GetClaimCount() - before[0], move.firstClaims ? 1u : 0u) << move.what;
+        EXPECT_EQ(animators[1]->GetClaimCount() - before[1], move.secondClaims ? 1u : 0u) << move.what;
+    }
+    // Below the second rig the first rig's bone is left alone; the second's
+    // own bone still turns.
+    const Quaternionf moved = bones[0]->GetLocalRotation(), own = bones[1]->GetLocalRotation();
+    frame();
+    EXPECT_EQ(bones[0]->GetLocalRotation(), moved);
+    EXPECT_NE(bones[1]->GetLocalRotation(), own);
+}
+
 TEST_F(AnimatorAssetTest, ReadingAnAssetAgainTellsItsAnimatorsBeforeTheOldConstantGoes)
 {
     Transform* bone = nullptr;

@@ -5,6 +5,7 @@
 // unless it overrides sorting.
 #pragma once
 
+#include "platform/ios/KeptScratch.h"
 #include "runtime/core/math/Matrix4x4f.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gui/canvas/CanvasBatchData.h"
@@ -174,15 +175,16 @@ private:
 
 // Calls visit on each canvas of a copy of the list that still lives when its
 // turn comes: a script reached through one canvas (a dimension message, a
-// will-render handler) may destroy the next ones.
+// will-render handler) may destroy the next ones. The copy's storage is kept
+// from frame to frame.
 template<class Visit>
 void ForEachLiveCanvas(const std::vector<Canvas*>& canvases, Visit visit)
 {
-    std::vector<std::pair<Canvas*, int>> snapshot;
-    snapshot.reserve(canvases.size());
+    const KeptScratchLease<std::vector<std::pair<Canvas*, int>>> snapshot;
+    snapshot->clear();
     for (Canvas* canvas : canvases)
-        snapshot.emplace_back(canvas, canvas->GetInstanceID());
-    for (const auto& entry : snapshot)
+        snapshot->emplace_back(canvas, canvas->GetInstanceID());
+    for (const auto& entry : *snapshot)
         if (Object::InstanceIDToObjectNoLock(entry.second) == entry.first)
             visit(*entry.first);
 }

@@ -289,6 +289,44 @@ TEST_F(MeshTest, NormalsBoundsAndMessages)
     EXPECT_EQ(mesh->GetAvailableChannels(), 0u);
 }
 
+// A mesh cleared and built again channel by channel, as a script does every
+// frame, goes back and forth between its block and its spare: each round
+// reads back exactly what it set, at growing, shrinking and equal counts.
+TEST_F(MeshTest, ClearedAndRebuiltChannelByChannelKeepsWhatEachRoundSets)
+{
+    Mesh* mesh = NewMesh();
+    const int counts[] = { 4, 9, 9, 3, 12, 5 };
+    for (int round = 0; round < 6; ++round)
+    {
+        const int count = counts[round];
+        std::vector<Vector3f> positions;
+        std::vector<Vector2f> uv;
+        std::vector<ColorBytes> colors;
+        for (int i = 0; i < count; ++i)
+        {
+            positions.emplace_back(float(round), float(i), 1.0f);
+            uv.emplace_back(0.5f * float(i), float(round));
+            colors.push_back(ColorBytes{ uint8_t(i), uint8_t(round), 7, 255 });
+        }
+        mesh->Clear(false);
+        EXPECT_EQ(mesh->GetAvailableChannels(), 0u) << round;
+        EXPECT_EQ(mesh->GetVertexCount(), 0u) << round;
+        mesh->SetVertices(positions.data(), count);
+        mesh->SetUV(0, uv.data(), count);
+        mesh->SetColors32(colors.data(), count);
+        std::vector<Vector3f> gotPositions;
+        std::vector<Vector2f> gotUV;
+        std::vector<ColorBytes> gotColors;
+        mesh->GetVertexPositions(gotPositions);
+        mesh->GetUV(0, gotUV);
+        mesh->GetColors32(gotColors);
+        EXPECT_EQ(gotPositions, positions) << round;
+        EXPECT_EQ(gotUV, uv) << round;
+        EXPECT_EQ(gotColors, colors) << round;
+        EXPECT_TRUE(mesh->GetVertexData().IsConsistent()) << round;
+    }
+}
+
 TEST_F(MeshTest, SkinningCaches)
 {
     Mesh* mesh = NewMesh();

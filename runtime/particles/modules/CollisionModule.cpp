@@ -45,6 +45,27 @@ void CollisionModule::ReleaseFrame(ParticleSystemRunState& state)
     state.collisionPlanes.clear();
 }
 
+namespace
+{
+// An update's hits in the module's kept storage, given back when it is done.
+struct KeptHits
+{
+    KeptHits(CollisionResults& results, std::vector<CollisionHit>& kept) : m_Results(results), m_Kept(kept)
+    {
+        m_Results.hits.swap(m_Kept);
+    }
+    ~KeptHits()
+    {
+        m_Results.hits.clear();
+        m_Results.hits.swap(m_Kept);
+    }
+    KeptHits(const KeptHits&) = delete;
+    KeptHits& operator=(const KeptHits&) = delete;
+    CollisionResults& m_Results;
+    std::vector<CollisionHit>& m_Kept;
+};
+} // namespace
+
 void CollisionModule::Update(const ParticleSystemMainSettings& settings, ParticleSystemRunState& state,
                              ParticleBuffer& buffer, size_t from, float dt, const ParticleKiller& killer) const
 {
@@ -54,7 +75,12 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
     const CollisionParameters parameters{ 1.0f - bounce,        energyLossOnCollision, minKillSpeed * minKillSpeed,
                                           particleRadius,       1.0f - dampen,         state.raycastBudget,
                                           state.nextRaycastIndex, voxelSize };
+    // As many hits as the buffer holds particles: the storage grows with the
+    // buffer, not with each new largest count.
+    if (m_KeptHits.capacity() < buffer.position.capacity())
+        m_KeptHits.reserve(buffer.position.capacity());
     CollisionResults results;
+    const KeptHits kept(results, m_KeptHits);
     if (type == kPlanes)
         DetectPlaneCollisions(results, state, buffer, parameters, from);
     else

@@ -149,4 +149,8 @@ private:
     // Filled by this system's updates only (on its job), kept for the
     // module's life.
     mutable ParticleCollisionCache m_Cache;
+    // The storage of an update's hits, kept from update to update (this
+    // system's updates only, on its job), so that a frame like the last
+    // allocates none.
+    mutable std::vector<CollisionHit> m_KeptHits;
 };

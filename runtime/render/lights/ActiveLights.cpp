@@ -5,7 +5,7 @@
 
 #include "platform/occlusion/OcclusionKit.h"
 #include "runtime/core/log/Log.h"
-#include "runtime/render/KeptScratch.h"
+#include "platform/ios/KeptScratch.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/render/lights/Light.h"
 #include "runtime/render/shadows/ShadowCullData.h"

@@ -15,7 +15,7 @@
 #include "runtime/render/Camera.h"
 #include "runtime/render/CameraCullOutput.h"
 #include "runtime/render/DeviceWorldMatrix.h"
-#include "runtime/render/KeptScratch.h"
+#include "platform/ios/KeptScratch.h"
 #include "runtime/render/LightmapSetup.h"
 #include "runtime/render/RenderSettings.h"
 #include "runtime/render/Renderer.h"

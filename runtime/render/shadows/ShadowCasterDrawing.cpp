@@ -7,7 +7,7 @@
 #include "runtime/gfx/VBO.h"
 #include "runtime/render/BaseRenderer.h"
 #include "runtime/render/BatchRenderer.h"
-#include "runtime/render/KeptScratch.h"
+#include "platform/ios/KeptScratch.h"
 #include "runtime/render/shadows/ShadowCasterCulling.h"
 #include "runtime/render/shadows/ShadowCullData.h"
 #include "runtime/shaders/Material.h"

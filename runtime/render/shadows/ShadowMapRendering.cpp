@@ -10,7 +10,7 @@
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
 #include "runtime/render/Camera.h"
-#include "runtime/render/KeptScratch.h"
+#include "platform/ios/KeptScratch.h"
 #include "runtime/render/RendererScene.h"
 #include "runtime/render/SceneCulling.h"
 #include "runtime/render/TargetClearing.h"

@@ -109,13 +109,12 @@ const size_t kCarryPrefetchBytes = 256;
 // --- construction
 
 std::atomic<uint64_t> Transform::s_ChangedFlagRaises{0};
-std::atomic<uint32_t> Transform::s_ParentChanges{0};
 
 Transform::Transform(MemoryLabel label, int creationMode)
     : Qorta::Component(label, creationMode), m_CacheValid(0), m_HasChanged(0), m_PendingChangeMask(kPoseChanged),
       m_KnownLeaf(1), m_WantsTransformChanged(0), m_ScaleKind(0), m_CachedTransformKind(0), m_ChangeCount(0),
       m_RigidCarryAnchorID(0), m_StoredLinksUnchecked(0), m_InvalidatedByRepair(0), m_RigidCarryRefused(0),
-      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f)
+      m_BelowParentChanges(0), m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f)
 {
 }
 

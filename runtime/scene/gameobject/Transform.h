@@ -262,9 +262,13 @@ public:
     // count. Scripting reads it in place, at the address given here.
     static uint64_t ChangedFlagRaiseCount() { return s_ChangedFlagRaises.load(std::memory_order_relaxed); }
     static const void* ChangedFlagRaiseCountAddress() { return &s_ChangedFlagRaises; }
-    // How many times any transform changed its parent: records that keep
-    // which transforms lie below which compare it to know they still hold.
-    static uint32_t ParentChangeCount() { return s_ParentChanges.load(std::memory_order_relaxed); }
+    // How many times this transform, one below it, or one that became or
+    // stopped being below it changed its parent: a change counts on the
+    // moved transform and on every transform above its old and its new
+    // place. Records that keep which transforms lie below a transform
+    // compare its count to know they still hold, and so ignore moves in
+    // other hierarchies.
+    uint32_t BelowParentChangeCount() const { return m_BelowParentChanges; }
     // How many times this transform's changed flag was raised, set already
     // or not (its pose, a pose above it or its parent changed), and its pose
     // or one above it was written without raising it. A reader that keeps values made from
@@ -375,6 +379,8 @@ private:
     Transform* ResolveFatherForRepair();
     bool ResolveChildForRepair(int index, Transform*& child);
     void RemoveChildSlotOf(const Transform* child);
+    // A parent change counted on `top` and every transform above it.
+    static void CountParentChangeBelow(Transform* top);
     void WriteWorldPosition(const Vector3f& position);
     void WriteWorldRotation(const Quaternionf& rotation);
     void CountUnannouncedPoseWrite();
@@ -396,7 +402,6 @@ private:
     }
 
     static std::atomic<uint64_t> s_ChangedFlagRaises;
-    static std::atomic<uint32_t> s_ParentChanges;
 
     // What a walk down the hierarchy reads and writes of each transform
     // comes first, next to the object's own header: everything a rigid move
@@ -431,6 +436,7 @@ private:
     // that no carried change may be kept from it; cleared with the anchor
     // when the component list is looked at again.
     uint8_t m_RigidCarryRefused;
+    uint32_t m_BelowParentChanges;
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;

@@ -208,6 +208,12 @@ void Transform::RemoveChild(const Transform* child)
 
 // --- re-parenting
 
+void Transform::CountParentChangeBelow(Transform* top)
+{
+    for (Transform* at = top; at != nullptr; at = at->GetParent())
+        ++at->m_BelowParentChanges;
+}
+
 bool Transform::SetParent(Transform* newParent, int options)
 {
     if (IsBeingDestroyed(this) || IsBeingDestroyed(newParent))
@@ -241,7 +247,9 @@ bool Transform::SetParent(Transform* newParent, int options)
     if (newParent != nullptr)
         newParent->AppendChild(this);
     m_Father.SetObject(newParent);
-    s_ParentChanges.fetch_add(1, std::memory_order_relaxed);
+    ++m_BelowParentChanges;
+    CountParentChangeBelow(oldParent);
+    CountParentChangeBelow(newParent);
 
     if (messages)
     {
@@ -287,7 +295,8 @@ void Transform::RemoveFromParent(int mode)
     if (notify)
         SendParentChangingToHierarchy();
     parent->RemoveChild(this);
-    s_ParentChanges.fetch_add(1, std::memory_order_relaxed);
+    ++m_BelowParentChanges;
+    CountParentChangeBelow(parent);
     if (notify)
     {
         SendTransformChanged(kParentChanged);

@@ -1,9 +1,11 @@
-// Working storage the render path keeps between frames, so that a frame like
-// the last allocates nothing. A pass may run scripts that start another pass
-// of the same kind (another camera's render, its shadows): each nesting depth
-// takes a set of its own from the pool and gives it back, as it is, when it
-// is done. The taker empties what it reads. Main thread only, as the render
-// passes are.
+// Working storage a frame's work keeps between frames (the render passes,
+// the run loop's turn, snapshots of lists that scripts may change while
+// they are walked), so that a frame like the last allocates nothing. Work may
+// run scripts that start more work of the same kind (another camera's
+// render, a nested run-loop turn, a GUI call inside a window): each nesting
+// depth takes a set of its own from the pool of its type and gives it back,
+// as it is, when it is done. The taker empties what it reads. Main thread
+// only, as that work is.
 #pragma once
 
 #include <memory>
