@@ -48,7 +48,10 @@ namespace UiKit.Tests
             probe.enabled = false;
             probe.durationSeconds = duration;
             probe.easeCurve = null;
-            TestEngine.Frames(1, frame);
+            // Until the kit's step is that frame's: a fresh time manager's
+            // first frames leave the real clock unread, whichever test ran first.
+            for (int i = 0; i < 10 && Mathf.Abs(UiRealTime.Delta() - frame) > 1e-6f; ++i)
+                TestEngine.Frames(1, frame);
             return probe;
         }
 
