@@ -75,6 +75,13 @@ TEST(DemoFrameMetal, TheMetalDeviceDrawsTheSkyAndTheLitCube)
     // Immediate-mode draws under a program (the error shader's among them)
     // get a pipeline too.
     EXPECT_EQ(console.find("Metal: Error creating pipeline state"), std::string::npos) << console;
+    // The lit cube's shader has no Metal program for its shadowed form: it
+    // draws unshadowed, and the console says so once.
+    const std::string unshadowed = "Metal: shader 'Diffuse' has no Metal program for its keywords "
+                                   "\"SHADOWS_SCREEN SHADOWS_NATIVE\": it draws with no keywords\n";
+    const size_t named = console.find(unshadowed);
+    EXPECT_NE(named, std::string::npos) << console;
+    EXPECT_EQ(console.find(unshadowed, named + 1), std::string::npos) << console;
 
     PlayerFrame frame;
     ASSERT_TRUE(ReadPlayerFrame(frames.Path() + "/frame00003.png", frame));

@@ -183,4 +183,24 @@ namespace QortaEngine.Tests
             StringAssert.Contains("ExceptionTextNamesTypeAndMessage", trace);
         }
     }
+
+    // The runtime starts with signal chaining on (faults outside managed code
+    // go to the process's own handler): faults inside managed code are still
+    // the runtime's, and become exceptions a catch block sees.
+    public class ManagedFaultTests
+    {
+        class Holder { public int value; }
+
+        static Holder Nothing() { return null; }
+        static int Zero() { return 0; }
+        public static int s_Sink;
+
+        [Test]
+        public void ANullDereferenceAndAnIntegerDivisionByZeroAreExceptions()
+        {
+            Assert.Throws<NullReferenceException>(() => { Nothing().value = 1; });
+            Assert.Throws<NullReferenceException>(() => { s_Sink = Nothing().value; });
+            Assert.Throws<DivideByZeroException>(() => { s_Sink = 7 / Zero(); });
+        }
+    }
 }

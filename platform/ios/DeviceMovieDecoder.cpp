@@ -519,8 +519,9 @@ std::unique_ptr<DeviceMovieDecoder> DeviceMovieDecoder::Open(std::unique_ptr<Sta
     }
     movie->m_HasPending = true;
     const State& openedState = *movie->m_State;
-    // The track's length counts from its start; the container's from 0.
-    const double start = double(openedState.start) * openedState.timeBase;
+    // The track's length counts from its start; the container's from 0. A
+    // stream without a start (its first frame's time sets it) counts from 0.
+    const double start = openedState.start != AV_NOPTS_VALUE ? double(openedState.start) * openedState.timeBase : 0.0;
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
         movie->m_Duration = double(video->duration) * openedState.timeBase;
     else if (openedState.format->duration != AV_NOPTS_VALUE && openedState.format->duration > 0)

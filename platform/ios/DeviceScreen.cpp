@@ -280,9 +280,12 @@ void DeviceWindow::RemoveSubview(DeviceView* view)
     view->SetSuperview(nullptr);
 }
 
-bool DeviceWindow::HasSubview(const DeviceView* view) const
+DeviceView* DeviceWindow::SubviewWithIdentity(uint64_t identity) const
 {
-    return std::find(m_Subviews.begin(), m_Subviews.end(), view) != m_Subviews.end();
+    for (DeviceView* view : m_Subviews)
+        if (view->Identity() == identity)
+            return view;
+    return nullptr;
 }
 
 DeviceView* DeviceWindow::HitTest(float x, float y) const

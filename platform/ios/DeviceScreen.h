@@ -112,7 +112,8 @@ public:
     void BringSubviewToFront(DeviceView* view);
     // Back to front.
     const std::vector<DeviceView*>& Subviews() const { return m_Subviews; }
-    bool HasSubview(const DeviceView* view) const;
+    // The subview of the identity (DeviceView::Identity); null when none is.
+    DeviceView* SubviewWithIdentity(uint64_t identity) const;
     // The frontmost subview that takes touches (IsUserInteractionEnabled)
     // whose frame holds the window point; null when none does.
     DeviceView* HitTest(float x, float y) const;

@@ -1,6 +1,8 @@
 // Touch locations move between the window and a view by the view's origin.
 #include "platform/ios/DeviceTouch.h"
 
+#include <atomic>
+
 void DeviceView::SetFrame(float x, float y, float width, float height)
 {
     m_X = x;
@@ -25,4 +27,10 @@ DevicePoint DeviceTouch::InView(DevicePoint windowPoint, const DeviceView* view)
     if (view == nullptr)
         return windowPoint;
     return DevicePoint{windowPoint.x - view->OriginX(), windowPoint.y - view->OriginY()};
+}
+
+DeviceView::ViewIdentity::ViewIdentity()
+{
+    static std::atomic<uint64_t> s_Next{1};
+    value = s_Next.fetch_add(1, std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 // engine view's touch handlers the way the system would.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class DeviceTouch;
@@ -27,6 +28,11 @@ public:
 
     // Leaves the window it is in.
     virtual ~DeviceView();
+
+    // A number no other view of the process has had or will have (a copy
+    // gets its own): what holds on to a view that may be freed knows it by
+    // this, never by its address, which a later view may take.
+    uint64_t Identity() const { return m_Identity.value; }
 
     bool IsMultipleTouchEnabled() const { return m_MultipleTouchEnabled; }
     void SetMultipleTouchEnabled(bool enabled) { m_MultipleTouchEnabled = enabled; }
@@ -67,6 +73,13 @@ private:
     bool m_ExclusiveTouch = false;
     bool m_DirectInteraction = false;
     bool m_UserInteractionEnabled = false;
+    struct ViewIdentity
+    {
+        ViewIdentity();
+        ViewIdentity(const ViewIdentity&) : ViewIdentity() {}
+        ViewIdentity& operator=(const ViewIdentity&) { return *this; }
+        uint64_t value;
+    } m_Identity;
     float m_ContentScaleFactor = 1.0f;
     unsigned m_AutoresizingMask = 0;
     const void* m_Superview = nullptr;

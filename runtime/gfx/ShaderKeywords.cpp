@@ -56,4 +56,18 @@ int ShaderKeywordIndex(const char* name)
     return index;
 }
 
+std::string ShaderKeywordNames(uint64_t mask)
+{
+    const char* names[kMaxShaderKeywords] = {};
+    if (gKeywords != nullptr)
+        for (const auto& keyword : *gKeywords)
+            if (keyword.second < kMaxShaderKeywords)
+                names[keyword.second] = keyword.first.c_str();
+    std::string text;
+    for (int index = 0; index < kMaxShaderKeywords; ++index)
+        if ((mask >> index & 1) != 0 && names[index] != nullptr)
+            text += (text.empty() ? "" : " ") + std::string(names[index]);
+    return text;
+}
+
 ShaderKeywordSet& GlobalShaderKeywords() { return gGlobalKeywords; }

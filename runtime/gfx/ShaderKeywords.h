@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int kMaxShaderKeywords = 64;
 
@@ -17,6 +18,9 @@ constexpr int kMaxShaderKeywords = 64;
 // kMaxShaderKeywords (64, a bit that no set holds) when the table is full
 // and the name is new. A name refused that way stays unregistered.
 int ShaderKeywordIndex(const char* name);
+// The names of a set's registered keywords in bit order, one space apart;
+// "" for the empty set.
+std::string ShaderKeywordNames(uint64_t mask);
 // Creates the table with its fixed keywords (idempotent) / frees it.
 void InitShaderKeywordTable();
 void CleanupShaderKeywordTable();

@@ -218,21 +218,26 @@ void TouchScriptPlayer::FeedFrame(long runFrame, DeviceView* view, double timest
                 m_Fingers.erase(step.finger);
                 continue;
             }
-            touch = std::make_unique<DeviceTouch>(TouchedView(view, step.x, step.y));
+            DeviceView* touched = TouchedView(view, step.x, step.y);
+            touch = std::make_unique<DeviceTouch>(touched);
+            if (touched != view)
+                m_FingerViews[step.finger] = touched->Identity();
         }
         const DeviceTouchPhase phase = begins ? kDeviceTouchBegan : DeviceTouchPhase(step.phase == kDeviceTouchBegan ? kDeviceTouchMoved : step.phase);
-        DeviceView* target = touch->View();
         DeviceTouchSet touches{touch.get()};
         DeviceTouchEvent event;
         for (auto& finger : m_Fingers)
             event.allTouches.push_back(finger.second.get());
-        if (target != view)
+        const auto onView = m_FingerViews.find(step.finger);
+        if (onView != m_FingerViews.end())
         {
             // A view that has left the window (its movie ended, maybe freeing
-            // it) hears no more of the touch; one still there gets it in its
-            // own points, and may free itself in its handler.
+            // it) hears no more of the touch, nor does a later view at its
+            // address; one still there gets it in its own points, and may
+            // free itself in its handler.
             DeviceWindow* window = DeviceWindow::KeyWindow();
-            if (window != nullptr && window->HasSubview(target))
+            DeviceView* target = window != nullptr ? window->SubviewWithIdentity(onView->second) : nullptr;
+            if (target != nullptr)
             {
                 touch->Update(phase, view->OriginX() + step.x - target->OriginX(),
                               view->OriginY() + step.y - target->OriginY(), timestamp);
@@ -251,6 +256,7 @@ void TouchScriptPlayer::FeedFrame(long runFrame, DeviceView* view, double timest
         {
             m_Finished.push_back(std::move(touch));
             m_Fingers.erase(step.finger);
+            m_FingerViews.erase(step.finger);
         }
     }
 }

@@ -55,5 +55,8 @@ private:
     size_t m_Next = 0;
     long m_Held = 0, m_HeldByThisWait = 0;
     std::map<int, std::unique_ptr<DeviceTouch>> m_Fingers;
+    // The identity of the view a finger's touch began on, when not the
+    // engine view's: the view may be freed while the finger is down.
+    std::map<int, uint64_t> m_FingerViews;
     std::vector<std::unique_ptr<DeviceTouch>> m_Finished;
 };

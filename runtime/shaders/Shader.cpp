@@ -15,6 +15,7 @@
 #include "runtime/shaders/RuntimeShader.h"
 #include "runtime/shaders/ScriptMapper.h"
 #include "runtime/shaders/ShaderPass.h"
+#include "runtime/shaders/ShaderProgram.h"
 #include "runtime/shaders/tintwork/BuildShader.h"
 #include "runtime/shaders/tintwork/ParseShaderText.h"
 
@@ -484,6 +485,7 @@ void ShutdownShaders()
         gErrorForm = nullptr;
         QORTA_DELETE(form, kMemShader);
     }
+    Tintwork::ForgetLoggedMissingVariants();
     Tintwork::CleanupModule();
 }
 

@@ -1,6 +1,7 @@
 // Program variants, their choice by keyword set and the choice's cache.
 #include "runtime/shaders/ShaderProgram.h"
 
+#include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgram.h"
@@ -10,6 +11,8 @@
 #include "runtime/gfx/ShaderKeywords.h"
 
 #include <bit>
+#include <set>
+#include <utility>
 
 namespace Tintwork
 {
@@ -24,7 +27,21 @@ uint64_t ShadowKeywordBits()
                                  (uint64_t(1) << ShaderKeywordIndex("SHADOWS_CUBE"));
     return bits;
 }
+
+int VariantScore(uint64_t keywords, uint64_t mask)
+{
+    return std::popcount(keywords & mask) - 16 * std::popcount(mask & ~keywords);
+}
+
+// Main thread only, as the variant choice is.
+std::set<std::pair<std::string, uint64_t>>& LoggedMissingVariants()
+{
+    static std::set<std::pair<std::string, uint64_t>> logged;
+    return logged;
+}
 } // namespace
+
+void ForgetLoggedMissingVariants() { LoggedMissingVariants().clear(); }
 
 SubProgram::SubProgram(const char* source, ShaderErrors& errors)
 {
@@ -178,19 +195,38 @@ SubProgram* Program::GetVariant(uint64_t keywords)
     if (m_Cache.Find(keywords, &cached))
         return cached;
     SubProgram* best = nullptr;
+    uint64_t bestKeywords = 0;
     int bestScore = INT32_MIN;
     for (size_t i = 0; i < m_Variants.size(); ++i)
     {
-        const uint64_t mask = m_VariantKeywords[i];
-        const int score = std::popcount(keywords & mask) - 16 * std::popcount(mask & ~keywords);
+        const int score = VariantScore(keywords, m_VariantKeywords[i]);
         if (score > bestScore)
         {
             bestScore = score;
             best = m_Variants[i];
+            bestKeywords = m_VariantKeywords[i];
         }
+    }
+    // A set another device has a program for would have fitted better.
+    const uint64_t* missing = nullptr;
+    for (const uint64_t& candidate : m_MissingKeywords)
+        if (VariantScore(keywords, candidate) > (missing != nullptr ? VariantScore(keywords, *missing) : bestScore))
+            missing = &candidate;
+    if (best != nullptr && missing != nullptr && LoggedMissingVariants().emplace(m_ShaderName, *missing).second)
+    {
+        const std::string chosen = ShaderKeywordNames(bestKeywords);
+        PrintConsole("Metal: shader '%s' has no Metal program for its keywords \"%s\": it draws with %s%s%s\n",
+                     m_ShaderName.c_str(), ShaderKeywordNames(*missing).c_str(), chosen.empty() ? "" : "\"",
+                     chosen.empty() ? "no keywords" : chosen.c_str(), chosen.empty() ? "" : "\"");
     }
     m_Cache.Insert(keywords, best);
     return best;
+}
+
+void Program::AddMissingVariant(uint64_t keywords, const char* shaderName)
+{
+    m_MissingKeywords.push_back(keywords);
+    m_ShaderName = shaderName != nullptr ? shaderName : "";
 }
 
 uint32_t Program::ComputeChannelMask()

@@ -10,6 +10,7 @@
 #include "runtime/gfx/ThreadSharedObject.h"
 
 #include <cstdint>
+#include <string>
 
 class GpuProgram;
 
@@ -129,6 +130,11 @@ public:
     SubProgram* GetVariantAt(size_t index) const { return m_Variants[index]; }
     uint64_t GetVariantKeywords(size_t index) const { return m_VariantKeywords[index]; }
     const VariantCache& GetCache() const { return m_Cache; }
+    // A keyword set the shader has programs for on other devices only (on
+    // Metal: the shadowed forms, which have no Metal twins). When a keyword
+    // set would have chosen it, the variant chosen in its place is logged,
+    // once per shader and set for the whole process.
+    void AddMissingVariant(uint64_t keywords, const char* shaderName);
 
 private:
     DynamicArray<SubProgram*> m_Variants{kMemShader};
@@ -139,7 +145,12 @@ private:
     bool m_HasVariants = false;
     bool m_SomeVariantUnsupported = false;
     bool m_UsesShadowKeywords = false;
+    DynamicArray<uint64_t> m_MissingKeywords{kMemShader};
+    std::string m_ShaderName;
 };
+
+// Lets every missing variant be logged once more (the shader system's end, tests).
+void ForgetLoggedMissingVariants();
 
 // Destroys a variant the way the program does.
 void DestroySubProgram(SubProgram* variant);

@@ -62,6 +62,9 @@ int DecodeInChild(const std::string& movie, const std::string& output, std::vect
         struct sigaction fault = {};
         fault.sa_handler = OnWritePastTheRows;
         sigaction(SIGSEGV, &fault, nullptr);
+        // A failure bound only: a decoding that hangs ends the child (and fails
+        // the case) instead of the test program waiting for it for ever.
+        alarm(120);
         std::string reason;
         std::unique_ptr<DeviceMovieDecoder> decoder = DeviceMovieDecoder::OpenFile(movie, reason);
         if (decoder == nullptr)

@@ -291,8 +291,13 @@ TEST_F(DeviceScreenTest, ATouchLandsOnTheFrontmostViewUnderItThatTakesTouches)
         EXPECT_EQ(window.HitTest(c.x, c.y), c.expected) << c.x << ", " << c.y;
     front.SetUserInteractionEnabled(false);
     EXPECT_EQ(window.HitTest(60, 60), &back);
-    EXPECT_TRUE(window.HasSubview(&front));
+    EXPECT_EQ(window.SubviewWithIdentity(front.Identity()), &front);
+    const uint64_t backIdentity = back.Identity();
     window.RemoveSubview(&back);
-    EXPECT_FALSE(window.HasSubview(&back));
+    EXPECT_EQ(window.SubviewWithIdentity(backIdentity), nullptr);
+    // Every view, a copy too, has its own identity.
+    const DeviceView copy(back);
+    EXPECT_NE(copy.Identity(), backIdentity);
+    EXPECT_NE(front.Identity(), backIdentity);
     EXPECT_EQ(window.HitTest(10, 10), nullptr);
 }

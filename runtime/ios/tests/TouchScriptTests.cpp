@@ -1,6 +1,7 @@
 // The player's touch script: its lines read back as steps (and written again
 // the same), malformed lines named with their reason, and the steps of each
 // frame reaching the engine's touch table.
+#include "platform/ios/DeviceScreen.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/ios/TouchInput.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -217,5 +219,83 @@ TEST_F(TouchScriptFeedTest, AHeldFingerMovesAndALiftedOneBeginsAgain)
     std::vector<TouchRecord> skipped = Frame(player, 5);
     ASSERT_EQ(1u, skipped.size());
     EXPECT_EQ(kDeviceTouchStationary, skipped[0].phase);
+}
+
+// A view of the window that takes touches and notes what it hears, in its own points.
+class HearingView : public DeviceView
+{
+public:
+    HearingView(float x, float y, float width, float height) : DeviceView(x, y, width, height)
+    {
+        SetUserInteractionEnabled(true);
+    }
+    void TouchesBegan(const DeviceTouchSet& touches, const DeviceTouchEvent&) override { Hear("began", touches); }
+    void TouchesMoved(const DeviceTouchSet& touches, const DeviceTouchEvent&) override { Hear("moved", touches); }
+    void TouchesEnded(const DeviceTouchSet& touches, const DeviceTouchEvent&) override { Hear("ended", touches); }
+    void TouchesCancelled(const DeviceTouchSet& touches, const DeviceTouchEvent&) override { Hear("cancelled", touches); }
+
+    std::vector<std::string> heard;
+
+private:
+    void Hear(const char* phase, const DeviceTouchSet& touches)
+    {
+        for (const DeviceTouch* touch : touches)
+        {
+            const DevicePoint point = touch->LocationInView(this);
+            heard.push_back(std::string(phase) + " " + std::to_string(int(point.x)) + " " + std::to_string(int(point.y)));
+        }
+    }
+};
+
+// Two fingers: one on a view of the key window that takes touches (a movie's
+// cancel view), which hears all of its touch, and one beside it, which the
+// engine alone gets. When that view goes while its finger is down and a new
+// one takes its place (its very address), the new one hears nothing of the
+// old finger; a view that takes no touches lets them through to the engine.
+TEST_F(TouchScriptFeedTest, ATouchOnAViewThatTakesTouchesIsThatViewsAlone)
+{
+    struct KeyWindowRestore
+    {
+        DeviceWindow* previous = DeviceWindow::KeyWindow();
+        ~KeyWindowRestore()
+        {
+            if (previous != nullptr)
+                previous->MakeKeyAndVisible();
+        }
+    } restore;
+    DeviceWindow window(DeviceScreen::Main());
+    window.MakeKeyAndVisible();
+    alignas(HearingView) unsigned char storage[sizeof(HearingView)];
+    HearingView* first = new (storage) HearingView(100, 0, 60, 60);
+    window.AddSubview(first);
+    TouchScriptPlayer player({{0, 0, kDeviceTouchBegan, 110, 20},
+                              {0, 1, kDeviceTouchBegan, 10, 20},
+                              {1, 0, kDeviceTouchMoved, 120, 30},
+                              {1, 1, kDeviceTouchEnded, 10, 20},
+                              {2, 0, kDeviceTouchEnded, 120, 30},
+                              {3, 2, kDeviceTouchBegan, 130, 10}});
+    std::vector<TouchRecord> engine = Frame(player, 0);
+    ASSERT_EQ(1u, engine.size());
+    EXPECT_EQ(kDeviceTouchBegan, engine[0].phase);
+    EXPECT_EQ(20.0f, engine[0].positionX);
+    engine = Frame(player, 1);
+    ASSERT_EQ(1u, engine.size());
+    EXPECT_EQ(kDeviceTouchEnded, engine[0].phase);
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"began 10 20", "moved 20 30"}));
+
+    // The view goes (a movie's end frees its cancel view) and another takes its place.
+    first->~HearingView();
+    HearingView* second = new (storage) HearingView(100, 0, 60, 60);
+    window.AddSubview(second);
+    EXPECT_EQ(0u, Frame(player, 2).size());
+    EXPECT_EQ(second->heard, std::vector<std::string>{});
+
+    second->SetUserInteractionEnabled(false);
+    engine = Frame(player, 3);
+    ASSERT_EQ(1u, engine.size());
+    EXPECT_EQ(kDeviceTouchBegan, engine[0].phase);
+    EXPECT_EQ(260.0f, engine[0].positionX);
+    EXPECT_EQ(second->heard, std::vector<std::string>{});
+    second->~HearingView();
 }
 } // namespace

@@ -261,3 +261,58 @@ TEST_F(ProgramVariantTest, TooManyValueParametersMakeTheProgramUnusable)
     EXPECT_NE(std::string::npos, built.console.find("Pass '' shader state not supported")) << built.console;
 }
 } // namespace
+
+// On Metal a keyword set with programs for OpenGL ES only (a shadowed form)
+// draws as the variant that fits best among the Metal ones, and the console
+// names the set and the variant drawn once, whichever stage or keyword set
+// found it first; sets the device has, and the OpenGL ES devices, log nothing.
+TEST_F(ProgramVariantTest, AKeywordSetWithoutAMetalProgramIsLoggedOnce)
+{
+    const GpuProgramFactory metalFactory = GetGpuProgramFactory(kGpuProgramFactoryMetal);
+    RegisterGpuProgramFactory(kGpuProgramFactoryMetal, &MakeStandInProgram);
+    ForgetLoggedMissingVariants();
+    const std::string text =
+        PassText(ProgramBlock("vp", {"POINT|metal_vs point", "POINT|!!GLES3 point", "POINT SHADOWS_CUBE|!!GLES3 cube"}) +
+                 ProgramBlock("fp", {"POINT|metal_fs point", "POINT|!!GLES3 point", "POINT SHADOWS_CUBE|!!GLES3 cube"}));
+    const std::string kLine = "Metal: shader 'P' has no Metal program for its keywords \"POINT SHADOWS_CUBE\": "
+                              "it draws with \"POINT\"\n";
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        const char* drawn; // the chosen variant's program text for the shadowed set
+        const char* console;
+    };
+    const Case cases[] = {
+        {kGfxRendererMetal, "point", kLine.c_str()},
+        {kGfxRendererOpenGLES30, "cube", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawn);
+        StartDevice(c.renderer);
+        const BuiltShader built = Build(text);
+        ASSERT_NE(nullptr, built.shader) << built.console;
+        PassRenderState& state = built.shader->subShaders.at(0)->passes[0]->state;
+        std::string console;
+        {
+            LogCapture capture;
+            for (const uint64_t keywords : {Keywords({"POINT"}), Keywords({"POINT", "SHADOWS_CUBE"}),
+                                            Keywords({"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT"})})
+                for (int repeat = 0; repeat < 2; ++repeat)
+                    for (int stage : {kShaderStageVertex, kShaderStageFragment})
+                    {
+                        ASSERT_NE(nullptr, state.programs[stage]);
+                        const SubProgram* chosen = state.programs[stage]->GetVariant(keywords);
+                        ASSERT_NE(nullptr, chosen);
+                        const std::string& program = static_cast<StandInProgram*>(chosen->GetGpuProgram())->text;
+                        EXPECT_NE(program.find(keywords == Keywords({"POINT"}) ? "point" : c.drawn), std::string::npos)
+                            << program;
+                    }
+            for (const CapturedConsoleLine& line : capture.Lines())
+                console += line.text;
+        }
+        EXPECT_EQ(console, c.console);
+    }
+    ForgetLoggedMissingVariants();
+    RegisterGpuProgramFactory(kGpuProgramFactoryMetal, metalFactory);
+}

@@ -3,6 +3,7 @@
 #include "runtime/shaders/tintwork/PassPrograms.h"
 
 #include "runtime/core/memory/MemoryManager.h"
+#include "runtime/gfx/CurrentLoadingShader.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GpuProgram.h"
@@ -136,6 +137,8 @@ Program* BuildStageProgram(const ParserSubProgramList& parsed, int stage, int pr
     std::vector<uint64_t> masks;
     std::map<uint64_t, size_t> positions;
     std::vector<MaskBuckets> buckets;
+    // Sets with a program for another device only.
+    std::vector<bool> elsewhere;
     for (const std::unique_ptr<ParserSubProgram>& subProgram : parsed)
     {
         const uint64_t mask = KeywordMask(*subProgram);
@@ -145,11 +148,15 @@ Program* BuildStageProgram(const ParserSubProgramList& parsed, int stage, int pr
             found = positions.emplace(mask, masks.size()).first;
             masks.push_back(mask);
             buckets.emplace_back();
+            elsewhere.push_back(false);
         }
         if (renderer != kGfxRendererNull && !GetGfxCaps().hasShadowSamplers && (mask & nativeShadows) != 0)
             continue;
         if (!CanUseProgramSourceForRenderer(renderer, subProgram->code.c_str()))
+        {
+            elsewhere[found->second] = true;
             continue;
+        }
         SubProgram* variant = BuildProgramVariant(*subProgram, errors, passUsage);
         const GpuProgram* program = variant->GetGpuProgram();
         if (program != nullptr && program->IsUsable())
@@ -166,6 +173,8 @@ Program* BuildStageProgram(const ParserSubProgramList& parsed, int stage, int pr
     {
         MaskBuckets& bucket = buckets[position];
         const bool useUsable = !bucket.usable.empty();
+        if (renderer == kGfxRendererMetal && elsewhere[position] && bucket.usable.empty() && bucket.unusable.empty())
+            program->AddMissingVariant(masks[position], CurrentLoadingShaderName());
         for (SubProgram* variant : useUsable ? bucket.usable : bucket.unusable)
             program->AddVariant(variant, masks[position]);
         // A set with usable variants drops its unusable ones.
