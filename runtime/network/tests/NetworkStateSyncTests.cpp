@@ -402,6 +402,14 @@ bool PackValues(Object&, BitstreamPacker& packer, NetworkMessageInfo&)
         packer.Serialize(value);
     return true;
 }
+
+// A view of scene ID 1 whose script packs the values above.
+void ObserveValues(NetworkView& view)
+{
+    SetNetworkScriptStateSerializer(PackValues);
+    view.SetViewID(NetworkViewID::MakeSceneID(1));
+    view.SetObserved(AddComponentByClassID(view.GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+}
 } // namespace
 
 // A script state larger than a message is refused at the sender, naming the
@@ -412,10 +420,7 @@ TEST_F(NetworkStateSyncTest, AStateOverAMessagesSizeIsRefusedAndMovesNoBase)
 {
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     qnet::Peer* client = Client();
-    SetNetworkScriptStateSerializer(PackValues);
-    NetworkView* view = NewView("big");
-    view->SetViewID(NetworkViewID::MakeSceneID(1));
-    view->SetObserved(AddComponentByClassID(view->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+    ObserveValues(*NewView("big"));
     NetworkView* receiver = NewView("receiver");
     receiver->SetObserved(AddComponentByClassID(receiver->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
     receiver->ChangeEnabled(false); // it only applies what the client received
@@ -471,10 +476,7 @@ TEST_F(NetworkStateSyncTest, AnInitialStateOverAMessagesSizeIsLoggedOnceWhileDel
 {
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     qnet::Peer* client = Client();
-    SetNetworkScriptStateSerializer(PackValues);
-    NetworkView* view = NewView("big");
-    view->SetViewID(NetworkViewID::MakeSceneID(1));
-    view->SetObserved(AddComponentByClassID(view->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+    ObserveValues(*NewView("big"));
     // About 33 bits a changed value: 14,000 fit a message, 15,000 do not,
     // while a delta of 1,000 new values does.
     gScriptValues.resize(14000);
