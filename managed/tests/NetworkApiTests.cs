@@ -129,9 +129,13 @@ namespace QortaEngine.Tests
             view.RPC("Text", RPCSendMode.All, new string('y', 4094) + "\u00e9");
             view.RPC("Text", RPCSendMode.All, new string('y', 4093) + "\u20ac");
             view.RPC("Text", RPCSendMode.All, new string('y', 4092) + "\u00e9\u00e9");
+            // A four-byte character across the cut, and one that ends right at it.
+            view.RPC("Text", RPCSendMode.All, new string('y', 4092) + "\U0001F600");
+            view.RPC("Text", RPCSendMode.All, new string('y', 4091) + "\U0001F600");
             Assert.AreEqual(new[] { "target Ints 7 0", "target True 3 0.5 4095 2 1 5 9", "Text 4095 y", "Text 4094 y",
-                                    "Text 4093 y", "Text 4093 \u00e9" }, RpcRecorder.calls.ToArray());
-            Assert.AreEqual(4, errors.Count);
+                                    "Text 4093 y", "Text 4093 \u00e9", "Text 4092 y", "Text 4093 \uDE00" },
+                            RpcRecorder.calls.ToArray());
+            Assert.AreEqual(5, errors.Count);
             StringAssert.Contains("may not be larger than 4096 UTF8 characters", errors[0]);
         }
 

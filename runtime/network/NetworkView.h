@@ -152,9 +152,11 @@ private:
     NetworkBitSet m_InitialStateSent;
     NetworkBitSet m_Scope;
     bool m_HasReceivedInitialState = false;
-    // The packed state was over a message's size at the last pass (its error
-    // is logged when it goes over, not at every pass).
-    bool m_StateOverMessageSize = false;
+    // The packed update, or initial state, was over a message's size at its
+    // last pass (the error is logged when it goes over, not at every pass).
+    // Apart: a small delta goes on while a joining player's whole state does not fit.
+    bool m_UpdateOverMessageSize = false;
+    bool m_InitialOverMessageSize = false;
     // Scratch of the send pass, kept so that a pass does not allocate.
     std::vector<uint8_t> m_NewState;
 };

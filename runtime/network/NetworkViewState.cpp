@@ -270,17 +270,18 @@ void NetworkView::SendState(const qnet::SystemAddress& address, bool broadcast)
     // so, and goes out again once it fits.
     auto fits = [&](const std::vector<const PlayerRecord*>& list, bool initial) {
         uint32_t bytes = packet.GetNumberOfBytesUsed();
+        bool& over = initial ? m_InitialOverMessageSize : m_UpdateOverMessageSize;
         if (bytes <= qnet::kMaxMessageBytes)
         {
-            m_StateOverMessageSize = false;
+            over = false;
             return true;
         }
-        if (!m_StateOverMessageSize)
+        if (!over)
             StateErrorWithObject("The state of view ID " + m_ViewID.GetString() + " packs " + std::to_string(bytes) +
                                      " bytes, more than the " + std::to_string(qnet::kMaxMessageBytes) +
                                      " a message carries: it is not sent",
                                  GetInstanceID());
-        m_StateOverMessageSize = true;
+        over = true;
         if (initial)
             for (const PlayerRecord* player : list)
                 SetInitialStateSent(uint32_t(player->m_ScopeSlot), false);

@@ -70,14 +70,6 @@ namespace HTTP
                 }
                 return false;
             }
-
-            // What came after the head (the start of a body).
-            public byte[] Rest()
-            {
-                byte[] rest = new byte[bytes.Length - headLength];
-                Array.Copy(bytes.GetBuffer(), headLength, rest, 0, rest.Length);
-                return rest;
-            }
         }
 
         // Beyond this many waiting connections the oldest is closed.
@@ -102,6 +94,18 @@ namespace HTTP
             {
                 if (!listening())
                     return null;
+                // A whole request is taken before anything more is read: its
+                // client may already have shut its side, and nothing more
+                // would make its socket readable again.
+                for (int i = 0; i < waiting.Count; ++i)
+                {
+                    if (waiting[i].whole)
+                    {
+                        Arrival whole = waiting[i];
+                        waiting.RemoveAt(i);
+                        return whole;
+                    }
+                }
                 ArrayList readable = new ArrayList();
                 readable.Add(listener);
                 foreach (Arrival arrival in waiting)
@@ -117,24 +121,25 @@ namespace HTTP
                 }
                 if (readable.Contains(listener) && !Accept(listener))
                     return null;
-                Arrival whole = null;
+                // Every request these reads made whole is marked, not only
+                // the first: the others are taken at the next calls.
+                bool anyWhole = false;
                 for (int i = 0; i < waiting.Count; ++i)
                 {
                     Arrival arrival = waiting[i];
-                    if (readable.Contains(arrival.socket) && !Receive(arrival))
+                    if (!readable.Contains(arrival.socket))
+                        continue;
+                    if (!Receive(arrival))
                     {
                         Drop(i--);
                         continue;
                     }
-                    if (whole == null && (arrival.headLength > 0 || arrival.tooLarge) &&
-                        (arrival.whole || (readable.Contains(arrival.socket) && (arrival.whole = check(arrival)))))
-                    {
-                        whole = arrival;
-                        waiting.RemoveAt(i--);
-                    }
+                    if (arrival.headLength > 0 || arrival.tooLarge)
+                        arrival.whole = check(arrival);
+                    anyWhole = anyWhole || arrival.whole;
                 }
-                if (whole != null)
-                    return whole;
+                if (anyWhole)
+                    continue;
                 Arrival late = Expire(firstByteMilliseconds, requestMilliseconds);
                 if (late != null)
                     return late;

@@ -402,6 +402,14 @@ bool PackValues(Object&, BitstreamPacker& packer, NetworkMessageInfo&)
         packer.Serialize(value);
     return true;
 }
+
+// A view of scene ID 1 whose script packs the values above.
+void ObserveValues(NetworkView& view)
+{
+    SetNetworkScriptStateSerializer(PackValues);
+    view.SetViewID(NetworkViewID::MakeSceneID(1));
+    view.SetObserved(AddComponentByClassID(view.GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+}
 } // namespace
 
 // A script state larger than a message is refused at the sender, naming the
@@ -412,10 +420,7 @@ TEST_F(NetworkStateSyncTest, AStateOverAMessagesSizeIsRefusedAndMovesNoBase)
 {
     ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
     qnet::Peer* client = Client();
-    SetNetworkScriptStateSerializer(PackValues);
-    NetworkView* view = NewView("big");
-    view->SetViewID(NetworkViewID::MakeSceneID(1));
-    view->SetObserved(AddComponentByClassID(view->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
+    ObserveValues(*NewView("big"));
     NetworkView* receiver = NewView("receiver");
     receiver->SetObserved(AddComponentByClassID(receiver->GetGameObject(), kClassMonoBehaviour, nullptr, nullptr));
     receiver->ChangeEnabled(false); // it only applies what the client received
@@ -461,5 +466,35 @@ TEST_F(NetworkStateSyncTest, AStateOverAMessagesSizeIsRefusedAndMovesNoBase)
     EXPECT_EQ(gAppliedValues, gScriptValues);
     EXPECT_EQ(Received(late, kNetStateInitial), 1);
     EXPECT_EQ(Received(client, kNetStateUpdate), 1);
+    SetNetworkScriptStateSerializer(nullptr);
+}
+
+// A player that joins while the whole state is over a message's size, as
+// the others' small deltas go on: the refusal is logged once, not at every
+// pass, and the player waits for its initial state.
+TEST_F(NetworkStateSyncTest, AnInitialStateOverAMessagesSizeIsLoggedOnceWhileDeltasGoOn)
+{
+    ASSERT_EQ(m_Manager->InitializeServer(4, 0, false), 0);
+    qnet::Peer* client = Client();
+    ObserveValues(*NewView("big"));
+    // About 33 bits a changed value: 14,000 fit a message, 15,000 do not,
+    // while a delta of 1,000 new values does.
+    gScriptValues.resize(14000);
+    for (size_t i = 0; i < gScriptValues.size(); ++i)
+        gScriptValues[i] = int(1000 + i);
+    Pass();
+    gScriptValues.resize(15000, 7);
+    Pass();
+    ASSERT_EQ(Received(client, kNetStateInitial), 1);
+    ASSERT_EQ(Received(client, kNetStateUpdate), 1);
+    qnet::Peer* late = Client();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        ++gScriptValues[0];
+        Pass();
+    }
+    EXPECT_EQ(Received(client, kNetStateUpdate), 4);
+    EXPECT_EQ(Received(late, kNetStateInitial), 0);
+    EXPECT_EQ(nettest::LogCount("The state of view ID SceneID: 1 Level Prefix: 0 packs"), 1);
     SetNetworkScriptStateSerializer(nullptr);
 }
