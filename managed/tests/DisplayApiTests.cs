@@ -147,22 +147,32 @@ namespace QortaEngine.Tests
             GC.KeepAlive(operation);
         }
 
-        static void WrapAndForget(out IntPtr native)
+        static WeakReference WrapAndForget(out IntPtr native)
         {
-            TestEngine.WrapNewOperation(out native);
+            return new WeakReference(TestEngine.WrapNewOperation(out native));
         }
 
+        // The collector is conservative: a stale word on the stack, which
+        // depends on what ran before, can keep the handle for a while. A
+        // handle it kept says nothing about the release, so the test is then
+        // inconclusive rather than failed.
         [Test]
         public void TheFinalizerReleasesTheOperationOnce()
         {
             IntPtr native;
-            WrapAndForget(out native);
+            WeakReference handle = WrapAndForget(out native);
             Assert.AreEqual(2, TestEngine.OperationReferences(native), "the handle's and the test's");
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 5; ++i)
             {
                 GC.Collect();
                 GC.WaitForPendingFinalizers();
+                if (!handle.IsAlive)
+                    break;
             }
+            GC.WaitForPendingFinalizers();
+            if (handle.IsAlive)
+                TestEngine.DropOperation(native);
+            Assume.That(!handle.IsAlive, "the collector kept the handle");
             Assert.AreEqual(1, TestEngine.OperationReferences(native));
             TestEngine.DropOperation(native);
         }

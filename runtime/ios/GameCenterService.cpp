@@ -88,6 +88,10 @@ ServiceState gService;
 // The achievement cache: handlers and the progress report share it, under one lock.
 std::mutex gCacheMutex;
 std::optional<std::map<std::string, DeviceGameKitAchievement>> gAchievementCache;
+// Progress reports waiting for the achievements' load. While one waits, a
+// later report waits behind it too: answers are matched to the scripts'
+// callbacks in the order the reports were made, so none may overtake another.
+int gReportsAwaitingLoad = 0;
 
 void QueueCallback(const char* method, int argument = kCallWithoutArgument)
 {
@@ -607,7 +611,9 @@ void ReportProgress(const std::string& identifier, double progress)
     bool cached;
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);
-        cached = gAchievementCache.has_value();
+        cached = gAchievementCache.has_value() && gReportsAwaitingLoad == 0;
+        if (!cached)
+            ++gReportsAwaitingLoad;
     }
     if (cached)
     {
@@ -619,18 +625,23 @@ void ReportProgress(const std::string& identifier, double progress)
         {
             // The report never started: the script still hears that it failed.
             QueueCallback("ProgressCallbackWrapper", 0);
-            return;
         }
+        else
         {
-            std::lock_guard<std::mutex> lock(gCacheMutex);
-            if (!gAchievementCache)
             {
-                gAchievementCache.emplace();
-                for (const DeviceGameKitAchievement& achievement : achievements)
-                    (*gAchievementCache)[achievement.identifier] = achievement;
+                std::lock_guard<std::mutex> lock(gCacheMutex);
+                if (!gAchievementCache)
+                {
+                    gAchievementCache.emplace();
+                    for (const DeviceGameKitAchievement& achievement : achievements)
+                        (*gAchievementCache)[achievement.identifier] = achievement;
+                }
             }
+            ReportProgressWithCache(identifier, progress);
         }
-        ReportProgressWithCache(identifier, progress);
+        std::lock_guard<std::mutex> lock(gCacheMutex);
+        if (gReportsAwaitingLoad > 0)
+            --gReportsAwaitingLoad;
     });
 }
 
@@ -740,6 +751,7 @@ void Reset()
     {
         std::lock_guard<std::mutex> lock(gCacheMutex);
         gAchievementCache.reset();
+        gReportsAwaitingLoad = 0;
     }
     StoreUserImage(nullptr);
     std::lock_guard<std::mutex> lock(gStateMutex);
