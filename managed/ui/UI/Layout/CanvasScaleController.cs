@@ -7,9 +7,9 @@ using QortaEngine.EventSystems;
 
 namespace QortaEngine.UI
 {
-    public enum CanvasScaleMode { FixedPixelSize = 0, ScaleWithScreenSize = 1, FixedPhysicalSize = 2 }
-    public enum ScreenMatchRule { BlendWidthOrHeight = 0, Expand = 1, Shrink = 2 }
-    public enum PhysicalMeasure { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 }
+    public enum CanvasScaleMode { FixedPixelSize = 0, ScaleWithTheScreenSize = 1, FixedPhysicalSize = 2 }
+    public enum ScreenMatchRule { BlendWidthAndHeight = 0, Expand = 1, Shrink = 2 }
+    public enum PhysicalMeasure { Centimetres = 0, Millimetres = 1, Inches = 2, Points = 3, Picas = 4 }
 
     public class CanvasScaleController : UIComponentBase
     {

@@ -6,9 +6,9 @@ using QortaEngine.EventSystems;
 
 namespace QortaEngine.UI
 {
-    public enum FitRule { Unconstrained = 0, MinimumSize = 1, PreferredSize = 2 }
+    public enum FitRule { LeaveUnchanged = 0, MinimumSize = 1, PreferredSize = 2 }
 
-    public enum AspectFitMode { None = 0, WidthDrivesHeight = 1, HeightDrivesWidth = 2, FitInParent = 3, CoverParent = 4 }
+    public enum AspectFitMode { None = 0, WidthDrivesHeight = 1, HeightDrivesWidth = 2, FitInsideParent = 3, CoverParent = 4 }
 
     public class ContentSizeDriver : UIComponentBase, ILayoutSelfApplier
     {
