@@ -92,7 +92,7 @@ namespace QortaEngine.Tests
             brace.character = '{';
             StringAssert.Contains("{", brace.ToString());
             StringAssert.Contains("KeyPress", brace.ToString());
-            StringAssert.Contains("UpArrow", Event.FromKeyString("#up").ToString());
+            StringAssert.EndsWith("KeyCode:Up", Event.FromKeyString("#up").ToString());
             Event repaint = new Event();
             repaint.type = GUIEventKind.Paint;
             Assert.AreEqual("Paint", repaint.ToString());
