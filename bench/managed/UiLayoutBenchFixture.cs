@@ -33,7 +33,7 @@ namespace UiLayoutBench
         {
             GameObject root = new GameObject("Canvas", typeof(RectTransform));
             Canvas canvas = root.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+            canvas.renderMode = CanvasRenderMode.ScreenOverlay;
             s_Column = Rect("Column", root.transform);
             s_Column.sizeDelta = new Vector2(800f, 600f);
             s_Column.gameObject.AddComponent<ColumnLayout>();

@@ -35,7 +35,7 @@ namespace UiRaycastBench
         {
             GameObject root = new GameObject("Canvas", typeof(RectTransform));
             Canvas canvas = root.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+            canvas.renderMode = CanvasRenderMode.ScreenOverlay;
             s_Raycaster = root.AddComponent<CanvasGraphicRaycaster>();
             RectTransform canvasRect = root.GetComponent<RectTransform>();
             canvasRect.sizeDelta = new Vector2(kScreenWidth, kScreenHeight);

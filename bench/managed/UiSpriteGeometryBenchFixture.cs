@@ -46,7 +46,7 @@ namespace UiSpriteGeometryBench
         {
             GameObject root = new GameObject("Canvas", typeof(RectTransform));
             Canvas canvas = root.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+            canvas.renderMode = CanvasRenderMode.ScreenOverlay;
             RectTransform canvasRect = root.GetComponent<RectTransform>();
             Texture2D texture = new Texture2D(20, 20, TextureFormat.RGBA32, false);
             Sprite texel = Sprite.CreateWithBorder(texture, new Rect(0f, 0f, 1f, 1f), new Vector2(0.5f, 0.5f), 100f, 0, SpriteMeshShape.FullRect, Vector4.zero);

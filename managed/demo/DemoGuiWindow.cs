@@ -62,7 +62,7 @@ public class DemoGuiWindow : MonoBehaviour
             state.textColor = Color.white;
         }
         style.border = new RectOffset(3, 3, 3, 3);
-        style.alignment = (int)TextAnchorPoint.MiddleCenter;
+        style.alignment = (int)TextAnchorPoint.MiddleCentre;
     }
 
     GUISkin MakeSkin()
@@ -70,7 +70,7 @@ public class DemoGuiWindow : MonoBehaviour
         GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
         Texture2D window = Fill(WindowFill);
         Face(skin.WindowStyle, window, window);
-        skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
+        skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCentre;
         Texture2D button = Fill(ButtonFill);
         Face(skin.ButtonStyle, button, button);
         Face(skin.ToggleStyle, Fill(ToggleOffFill), Fill(ToggleOnFill));

@@ -46,11 +46,11 @@ public class DemoUiControls : MonoBehaviour
             return;
         GameObject canvasObject = new GameObject("UI Controls Canvas", typeof(RectTransform));
         Canvas canvas = canvasObject.AddComponent<Canvas>();
-        canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+        canvas.renderMode = CanvasRenderMode.ScreenOverlay;
         canvas.sortingOrder = sortingOrder;
         canvasObject.AddComponent<CanvasGraphicRaycaster>();
         CanvasScaleController scaler = canvasObject.AddComponent<CanvasScaleController>();
-        scaler.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+        scaler.scaleMode = CanvasScaleMode.ScaleWithTheScreenSize;
         scaler.designResolution = new Vector2(reference[0], reference[1]);
         Transform root = canvasObject.transform;
         Sprite sprite = Sprite.CreateWithBorder(texture, new Rect(0f, 0f, texture.width, texture.height), new Vector2(0.5f, 0.5f), 100f,

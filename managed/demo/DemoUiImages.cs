@@ -25,7 +25,7 @@ public class DemoUiImages : MonoBehaviour
             return;
         GameObject canvasObject = new GameObject("UI Images Canvas", typeof(RectTransform));
         Canvas canvas = canvasObject.AddComponent<Canvas>();
-        canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+        canvas.renderMode = CanvasRenderMode.ScreenOverlay;
         canvas.sortingOrder = sortingOrder;
 
         Rect whole = new Rect(0f, 0f, texture.width, texture.height);

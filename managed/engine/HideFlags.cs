@@ -8,10 +8,11 @@ namespace QortaEngine
     public enum HideFlags
     {
         None = 0,
-        HideInHierarchy = 1,
+        HideFromObjectList = 1,
         HideInInspector = 2,
-        DontSave = 4,
+        NeverSaved = 4,
         NotEditable = 8,
-        HideAndDontSave = 13,
+        // HideFromObjectList, NeverSaved and NotEditable together.
+        HiddenNeverSaved = 13,
     }
 }

@@ -12,15 +12,15 @@ namespace QortaEngine
         // False when the camera has no GUI layer; otherwise hit is the hit element's game object, or null.
         public delegate bool GUILayerHitTester(Camera camera, Vector3 position, out GameObject hit);
         // The game object of the hit's rigid body when it has a live one, else of the collider; false without a hit.
-        public delegate bool PhysicsRaycaster(Ray ray, float distance, int layerMask, out GameObject hit);
+        public delegate bool PhysicsRayHitTester(Ray ray, float distance, int layerMask, out GameObject hit);
         // Writes at most results.Length hits; gives the number written.
         public delegate int RayIntersector2D(Ray ray, RaycastHit2D[] results, float distance, int layerMask);
 
         internal static readonly GUILayerHitTester EngineGUILayerHitTest = HitTestGUILayer;
         internal static GUILayerHitTester GUILayerHitTest = EngineGUILayerHitTest;
         // The engine's own ray cast, recognised like the 2D one below.
-        internal static readonly PhysicsRaycaster EnginePhysicsRaycast = RaycastThroughPhysics;
-        internal static PhysicsRaycaster PhysicsRaycast = EnginePhysicsRaycast;
+        internal static readonly PhysicsRayHitTester EnginePhysicsRaycast = RaycastThroughPhysics;
+        internal static PhysicsRayHitTester PhysicsRaycast = EnginePhysicsRaycast;
         // The engine's own intersection, which the dispatcher recognises to
         // take its native camera pass.
         internal static readonly RayIntersector2D EngineRayIntersection2D = Physics2D.RayIntersectionIntoArray;

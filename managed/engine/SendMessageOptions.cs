@@ -4,7 +4,7 @@ namespace QortaEngine
 {
     public enum SendMessageOptions
     {
-        RequireReceiver = 0,
-        DontRequireReceiver = 1,
+        ReceiverRequired = 0,
+        NoReceiverRequired = 1,
     }
 }

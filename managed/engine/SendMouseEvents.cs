@@ -38,7 +38,7 @@ namespace QortaEngine
             public void SendMessage(string name)
             {
                 if (IsLive(target))
-                    target.SendMessage(name, null, SendMessageOptions.DontRequireReceiver);
+                    target.SendMessage(name, null, SendMessageOptions.NoReceiverRequired);
             }
 
             public static implicit operator bool(HitInfo hit)
@@ -84,7 +84,7 @@ namespace QortaEngine
 
         static bool ClearsBehind(CameraClearFlags flags)
         {
-            return flags == CameraClearFlags.Skybox || flags == CameraClearFlags.SolidColor;
+            return flags == CameraClearFlags.Skybox || flags == CameraClearFlags.SolidColour;
         }
 
         static void DoSendMouseEvents(int mouseCaptured, int skipTextureCameras)

@@ -39,6 +39,7 @@
 #include "runtime/scene/gameobject/GameObject.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/input/InputManager.h"
+#include "runtime/scene/input/KeyNames.h"
 #include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/AsyncOperation.h"
 #include "runtime/scripting/Coroutine.h"
@@ -856,6 +857,14 @@ struct InternalCall
 void SetKeyState(int code, bool down) { InputManagerInstance()->SetKeyState(code, down); }
 void NewInputFrame() { InputManagerInstance()->NewInputFrame(); }
 
+// The input manager's key-name table, both ways.
+int KeyCodeForNameCall(MonoString* name)
+{
+    const auto text = ScriptStringToUTF8String(name);
+    return KeyCodeForName(std::string_view(text.c_str(), text.size()));
+}
+MonoString* NameForKeyCodeCall(int code) { return ScriptStringNewUTF8(NameForKeyCode(code)); }
+
 void AddAxis(MonoString* name, float value, int type, int positiveKey)
 {
     InputAxis axis(ScriptStringToUTF8String(name).c_str());
@@ -1058,6 +1067,8 @@ const InternalCall kCalls[] = {
     {"QortaEngine.Tests.TestEngine::CoroutineReleaseQueued", (const void*)CoroutineReleaseQueued},
     {"QortaEngine.Tests.TestEngine::SetKeyState", (const void*)SetKeyState},
     {"QortaEngine.Tests.TestEngine::NewInputFrame", (const void*)NewInputFrame},
+    {"QortaEngine.Tests.TestEngine::KeyCodeForName", (const void*)KeyCodeForNameCall},
+    {"QortaEngine.Tests.TestEngine::NameForKeyCode", (const void*)NameForKeyCodeCall},
     {"QortaEngine.Tests.TestEngine::AddAxis", (const void*)AddAxis},
     {"QortaEngine.Tests.TestEngine::ClearAxes", (const void*)ClearAxes},
     {"QortaEngine.Tests.TestEngine::FeedTouch", (const void*)FeedTouch},

@@ -52,19 +52,19 @@ namespace QortaEngine.Tests
         {
             var cases = new[] {
                 new { name = "CrossFadeDefault", short_ = (Action<Animation>)(a => a.CrossFadeDefault("b")),
-                      full = (Action<Animation>)(a => a.CrossFade("b", 0.3f, AnimationStopScope.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFade("b", 0.3f, AnimationStopScope.StopTargetLayer)) },
                 new { name = "CrossFade with length", short_ = (Action<Animation>)(a => a.CrossFade("b", 0.5f)),
-                      full = (Action<Animation>)(a => a.CrossFade("b", 0.5f, AnimationStopScope.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFade("b", 0.5f, AnimationStopScope.StopTargetLayer)) },
                 new { name = "Blend", short_ = (Action<Animation>)(a => a.Blend("b")),
                       full = (Action<Animation>)(a => a.Blend("b", 1.0f, 0.3f)) },
                 new { name = "Blend with weight", short_ = (Action<Animation>)(a => a.Blend("b", 0.5f)),
                       full = (Action<Animation>)(a => a.Blend("b", 0.5f, 0.3f)) },
                 new { name = "CrossFadeQueued", short_ = (Action<Animation>)(a => a.CrossFadeQueued("b")),
-                      full = (Action<Animation>)(a => a.CrossFadeQueued("b", 0.3f, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.CrossFadeQueued("b", 0.3f, AnimationQueueStart.WhenOthersEnd, AnimationStopScope.StopTargetLayer)) },
                 new { name = "PlayQueued", short_ = (Action<Animation>)(a => a.PlayQueued("b")),
-                      full = (Action<Animation>)(a => a.PlayQueued("b", AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.PlayQueued("b", AnimationQueueStart.WhenOthersEnd, AnimationStopScope.StopTargetLayer)) },
                 new { name = "PlayByName", short_ = (Action<Animation>)(a => a.PlayByName("b")),
-                      full = (Action<Animation>)(a => a.Play("b", AnimationStopScope.StopSameLayer)) },
+                      full = (Action<Animation>)(a => a.Play("b", AnimationStopScope.StopTargetLayer)) },
             };
             foreach (var c in cases)
             {
@@ -196,8 +196,8 @@ namespace QortaEngine.Tests
             var culling = new[] {
                 new { set = AnimationCulling.AlwaysAnimate, read = AnimationCulling.AlwaysAnimate, onlyIfVisible = false },
                 new { set = AnimationCulling.BasedOnRenderers, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
-                new { set = AnimationCulling.BasedOnClipBounds, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
-                new { set = AnimationCulling.BasedOnUserBounds, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
+                new { set = AnimationCulling.RenderersAlias2, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
+                new { set = AnimationCulling.RenderersAlias3, read = AnimationCulling.BasedOnRenderers, onlyIfVisible = true },
             };
             foreach (var c in culling)
             {

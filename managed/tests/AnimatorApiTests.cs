@@ -677,7 +677,7 @@ namespace QortaEngine.Tests
         static string BuildHumanLog(GameObject root, HumanDescription description, out Avatar avatar)
         {
             NativeCalls.StartLogCapture();
-            try { avatar = AvatarBuilder.BuildHumanAvatar(root, description); }
+            try { avatar = AvatarBuilder.BuildHuman(root, description); }
             finally { }
             return NativeCalls.StopLogCapture();
         }
@@ -706,7 +706,7 @@ namespace QortaEngine.Tests
             Keep(avatar);
             Assert.IsFalse(avatar.isValid);
             Assert.IsFalse(avatar.isHuman);
-            Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildHumanAvatar(null, description));
+            Assert.Throws<NullReferenceException>(() => AvatarBuilder.BuildHuman(null, description));
         }
 
         [Test]

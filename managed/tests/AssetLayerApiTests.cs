@@ -130,7 +130,7 @@ namespace QortaEngine.Tests
             Cursor.SetCursor(texture, new Vector2(3f, 2f), CursorDrawing.Auto);
             Assert.AreEqual(texture.instanceId, AssetLayerTestCalls.CurrentCursor(out x, out y));
             Assert.AreEqual(new Vector2(3f, 2f), new Vector2(x, y));
-            Cursor.SetCursor(texture, CursorDrawing.ForceSoftware);
+            Cursor.SetCursor(texture, CursorDrawing.DrawnByEngine);
             Assert.AreEqual(texture.instanceId, AssetLayerTestCalls.CurrentCursor(out x, out y));
             Assert.AreEqual(new Vector2(0f, 0f), new Vector2(x, y));
             Cursor.SetCursor(null, CursorDrawing.Auto);

@@ -99,11 +99,11 @@ namespace QortaEngine.Tests
         public void CanvasesKeepTheLowSixteenBitsOfTheOrderAndNestedOnesReadTheirRoot()
         {
             Canvas root = NewCanvas("Root", null);
-            root.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+            root.renderMode = CanvasRenderMode.ScreenOverlay;
             Canvas nested = NewCanvas("Nested", root.transform);
             Assert.IsTrue(root.isRootCanvas);
             Assert.IsFalse(nested.isRootCanvas);
-            Assert.AreEqual(CanvasRenderMode.ScreenSpaceOverlay, nested.renderMode);
+            Assert.AreEqual(CanvasRenderMode.ScreenOverlay, nested.renderMode);
             nested.scaleFactor = 2f;
             Assert.AreEqual(2f, root.scaleFactor);
             root.sortingOrder = 70000;

@@ -24,7 +24,7 @@ namespace QortaEngine.Tests
                 new object[] { "[5]", 0, 261, '5' },
                 new object[] { "page down", 64, 281, '\0' },
                 new object[] { "escape", 0, 27, '\0' },
-                new object[] { "leftarrow", 0, 276, '\0' },
+                new object[] { "printscreen", 0, 316, '\0' },
             };
             foreach (object[] c in cases)
             {
@@ -92,7 +92,7 @@ namespace QortaEngine.Tests
             brace.character = '{';
             StringAssert.Contains("{", brace.ToString());
             StringAssert.Contains("KeyPress", brace.ToString());
-            StringAssert.Contains("UpArrow", Event.FromKeyString("#up").ToString());
+            StringAssert.EndsWith("KeyCode:Up", Event.FromKeyString("#up").ToString());
             Event repaint = new Event();
             repaint.type = GUIEventKind.Paint;
             Assert.AreEqual("Paint", repaint.ToString());

@@ -42,7 +42,7 @@ namespace QortaEngine.Tests
         public void RenderModeOutsideItsRangeRaisesAndKeepsTheMode()
         {
             Light light = MakeLight(LightType.Point, -1);
-            light.renderMode = LightRenderMode.ForcePixel;
+            light.renderMode = LightRenderMode.Important;
             var cases = new[] { new { value = 3, accepted = false }, new { value = -1, accepted = false }, new { value = 2, accepted = true } };
             foreach (var c in cases)
             {
@@ -54,7 +54,7 @@ namespace QortaEngine.Tests
                 }
                 ArgumentException raised = Assert.Throws<ArgumentException>(() => light.renderMode = (LightRenderMode)c.value);
                 Assert.AreEqual("Invalid value for renderMode", raised.Message);
-                Assert.AreEqual(LightRenderMode.ForcePixel, light.renderMode, c.value.ToString());
+                Assert.AreEqual(LightRenderMode.Important, light.renderMode, c.value.ToString());
             }
         }
 

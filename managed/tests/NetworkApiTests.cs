@@ -199,7 +199,7 @@ namespace QortaEngine.Tests
             host.guid = "";
             host.ip = new string[] { "", "" };
             host.port = 1;
-            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget, Network.ConnectToHost(host));
+            Assert.AreEqual(NetworkConnectionError.EmptyAddressList, Network.ConnectToHost(host));
             Assert.Throws<NullReferenceException>(() => Network.ConnectToHost((HostData)null));
         }
 

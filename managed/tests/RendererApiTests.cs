@@ -136,8 +136,8 @@ namespace QortaEngine.Tests
             Assert.AreEqual(0, skin.bones.Length);
             skin.rootBone = bone.transform;
             Assert.AreEqual(bone.transform, skin.rootBone);
-            skin.quality = SkinBoneLimit.Bone2;
-            Assert.AreEqual(SkinBoneLimit.Bone2, skin.quality);
+            skin.quality = SkinBoneLimit.TwoBones;
+            Assert.AreEqual(SkinBoneLimit.TwoBones, skin.quality);
             skin.updateWhenOffscreen = true;
             Assert.IsTrue(skin.updateWhenOffscreen);
             Mesh mesh = new Mesh();

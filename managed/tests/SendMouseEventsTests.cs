@@ -50,7 +50,7 @@ namespace QortaEngine.Tests
         const float kPixelsPerUnit = 12.8f;
         readonly List<GameObject> m_Made = new List<GameObject>();
         MouseEventSlots.RayIntersector2D m_Saved2D;
-        MouseEventSlots.PhysicsRaycaster m_Saved3D;
+        MouseEventSlots.PhysicsRayHitTester m_Saved3D;
 
         static readonly MethodInfo kDispatch =
             typeof(Camera).Assembly.GetType("QortaEngine.SendMouseEvents").GetMethod("DoSendMouseEvents", BindingFlags.NonPublic | BindingFlags.Static);
@@ -285,7 +285,7 @@ namespace QortaEngine.Tests
             MakeCamera("sees", 0f, CameraClearFlags.Depth);
             Camera later = MakeCamera("looks away", 100f, CameraClearFlags.Skybox);
             MakeBox("A", 0f);
-            foreach (CameraClearFlags flags in new[] { CameraClearFlags.Skybox, CameraClearFlags.SolidColor })
+            foreach (CameraClearFlags flags in new[] { CameraClearFlags.Skybox, CameraClearFlags.SolidColour })
             {
                 later.clearFlags = flags;
                 Run("later camera clears with " + flags, new[] { new Step(0f, false, "") });

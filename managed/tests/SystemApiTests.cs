@@ -260,7 +260,7 @@ namespace QortaEngine.Tests
                     Assert.AreEqual(deep, Handheld.use32BitDisplayBuffer);
                     Assert.AreEqual(deep, DeviceTestCalls.ShellUses32BitDisplayBuffer());
                 }
-                var styles = new[] { ActivityIndicatorLook.DontShow, ActivityIndicatorLook.Gray,
+                var styles = new[] { ActivityIndicatorLook.NoIndicator, ActivityIndicatorLook.Gray,
                                      ActivityIndicatorLook.WhiteLarge, (ActivityIndicatorLook)7 };
                 foreach (ActivityIndicatorLook style in styles)
                 {

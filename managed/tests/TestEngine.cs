@@ -41,6 +41,9 @@ namespace QortaEngine.Tests
         // The build's "usesOnMouseEvents": the player loop sends the scripts' mouse messages.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetUsesOnMouseEvents(bool on);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void NewInputFrame();
+        // The input manager's key-name table: 0 for an unknown name, "" for a code without one.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int KeyCodeForName(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern string NameForKeyCode(int code);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AddAxis(string name, float value, int type, int positiveKey);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearAxes();
         // A dynamic font over a font file with its own glyph texture; the engine's

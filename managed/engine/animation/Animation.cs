@@ -73,18 +73,18 @@ namespace QortaEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Sample(Animation self);
 
-        public bool PlayDefault() { return PlayDefaultAnimation(AnimationStopScope.StopSameLayer); }
+        public bool PlayDefault() { return PlayDefaultAnimation(AnimationStopScope.StopTargetLayer); }
         public bool PlayDefault(AnimationStopScope mode) { return PlayDefaultAnimation(mode); }
         public bool PlayDefault(AnimationPlayKind mode) { return PlayDefaultAnimation((AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool PlayDefaultAnimation(AnimationStopScope mode);
-        public bool PlayByName(string animation) { return Play(animation, AnimationStopScope.StopSameLayer); }
+        public bool PlayByName(string animation) { return Play(animation, AnimationStopScope.StopTargetLayer); }
         public bool Play(string animation, AnimationPlayKind mode) { return Play(animation, (AnimationStopScope)mode); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool Play(string animation, AnimationStopScope mode);
 
-        public void CrossFadeDefault(string animation) { CrossFade(animation, kDefaultFadeLength, AnimationStopScope.StopSameLayer); }
-        public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, AnimationStopScope.StopSameLayer); }
+        public void CrossFadeDefault(string animation) { CrossFade(animation, kDefaultFadeLength, AnimationStopScope.StopTargetLayer); }
+        public void CrossFade(string animation, float fadeLength) { CrossFade(animation, fadeLength, AnimationStopScope.StopTargetLayer); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CrossFade(string animation, float fadeLength, AnimationStopScope mode);
 
@@ -95,21 +95,21 @@ namespace QortaEngine
 
         public AnimationState CrossFadeQueued(string animation)
         {
-            return CrossFadeQueued(animation, kDefaultFadeLength, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer);
+            return CrossFadeQueued(animation, kDefaultFadeLength, AnimationQueueStart.WhenOthersEnd, AnimationStopScope.StopTargetLayer);
         }
         public AnimationState CrossFadeQueued(string animation, float fadeLength)
         {
-            return CrossFadeQueued(animation, fadeLength, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer);
+            return CrossFadeQueued(animation, fadeLength, AnimationQueueStart.WhenOthersEnd, AnimationStopScope.StopTargetLayer);
         }
         public AnimationState CrossFadeQueued(string animation, float fadeLength, AnimationQueueStart queue)
         {
-            return CrossFadeQueued(animation, fadeLength, queue, AnimationStopScope.StopSameLayer);
+            return CrossFadeQueued(animation, fadeLength, queue, AnimationStopScope.StopTargetLayer);
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimationState CrossFadeQueued(string animation, float fadeLength, AnimationQueueStart queue, AnimationStopScope mode);
 
-        public AnimationState PlayQueued(string animation) { return PlayQueued(animation, AnimationQueueStart.CompleteOthers, AnimationStopScope.StopSameLayer); }
-        public AnimationState PlayQueued(string animation, AnimationQueueStart queue) { return PlayQueued(animation, queue, AnimationStopScope.StopSameLayer); }
+        public AnimationState PlayQueued(string animation) { return PlayQueued(animation, AnimationQueueStart.WhenOthersEnd, AnimationStopScope.StopTargetLayer); }
+        public AnimationState PlayQueued(string animation, AnimationQueueStart queue) { return PlayQueued(animation, queue, AnimationStopScope.StopTargetLayer); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimationState PlayQueued(string animation, AnimationQueueStart queue, AnimationStopScope mode);
 

@@ -5,7 +5,8 @@ namespace QortaEngine
     {
         AlwaysAnimate = 0,
         BasedOnRenderers = 1,
-        BasedOnClipBounds = 2,
-        BasedOnUserBounds = 3,
+        // Taken by the setter and stored as BasedOnRenderers.
+        RenderersAlias2 = 2,
+        RenderersAlias3 = 3,
     }
 }

@@ -5,6 +5,7 @@ namespace QortaEngine
     {
         Stop = 0,
         Queue = 1,
-        Mix = 2,
+        // Any mode but Queue cross-fades the state in at once.
+        CrossFadeAtOnce = 2,
     }
 }

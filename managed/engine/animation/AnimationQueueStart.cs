@@ -3,7 +3,7 @@ namespace QortaEngine
 {
     public enum AnimationQueueStart
     {
-        CompleteOthers = 0,
+        WhenOthersEnd = 0,
         PlayNow = 2,
     }
 }

@@ -3,7 +3,7 @@ namespace QortaEngine
 {
     public enum AnimationStopScope
     {
-        StopSameLayer = 0,
+        StopTargetLayer = 0,
         StopAll = 4,
     }
 }

@@ -7,16 +7,16 @@ namespace QortaEngine
     public class AvatarBuilder
     {
         // The description is read as it is; a default one names no bones.
-        public static Avatar BuildHumanAvatar(GameObject go, HumanDescription monoHumanDescription)
+        public static Avatar BuildHuman(GameObject root, HumanDescription description)
         {
-            return INTERNAL_CALL_BuildHumanAvatar(go, ref monoHumanDescription);
+            return INTERNAL_CALL_BuildHumanAvatar(root, ref description);
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Avatar INTERNAL_CALL_BuildHumanAvatar(GameObject go, ref HumanDescription monoHumanDescription);
+        static extern Avatar INTERNAL_CALL_BuildHumanAvatar(GameObject root, ref HumanDescription description);
 
         // rootMotionTransformName: the Transform whose motion moves the
         // object; null or empty for none.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern Avatar BuildGenericAvatar(GameObject go, string rootMotionTransformName);
+        public static extern Avatar BuildGenericAvatar(GameObject root, string rootMotionTransformName);
     }
 }

@@ -3,7 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public enum CursorDrawing { Auto = 0, ForceSoftware = 1 }
+    // Which draws the image: the system where it can, or the engine; the
+    // cursor manager takes either alike.
+    public enum CursorDrawing { Auto = 0, DrawnByEngine = 1 }
 
     public sealed class Cursor
     {

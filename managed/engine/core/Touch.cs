@@ -11,7 +11,7 @@ namespace QortaEngine
         Moved = 1,
         Stationary = 2,
         Ended = 3,
-        Canceled = 4,
+        Cancelled = 4,
     }
 
     [StructLayout(LayoutKind.Sequential)]

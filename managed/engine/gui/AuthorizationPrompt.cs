@@ -63,7 +63,7 @@ namespace QortaEngine
             Dress(skin.BoxStyle, Background("GameSkin/box.png"), 6, new RectOffset(8, 8, 4, 4));
             Dress(skin.WindowStyle, Background("GameSkin/window.png"), 6, new RectOffset(8, 8, 20, 5));
             skin.WindowStyle.border = new RectOffset(8, 8, 18, 8);
-            skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCenter;
+            skin.WindowStyle.alignment = (int)TextAnchorPoint.UpperCentre;
             skin.WindowStyle.contentOffset = new Vector2(0f, -18f);
             return skin;
         }

@@ -145,7 +145,7 @@ namespace QortaEngine
             if (s_FallbackSkin == null)
             {
                 s_FallbackSkin = ScriptableObject.CreateInstance<GUISkin>();
-                s_FallbackSkin.hideFlags = HideFlags.HideAndDontSave;
+                s_FallbackSkin.hideFlags = HideFlags.HiddenNeverSaved;
                 s_FallbackSkin.Apply();
             }
             return s_FallbackSkin;

@@ -23,13 +23,13 @@ namespace QortaEngine
             Bottom = 1,
             TopLeft = 0,
             TopRight = 4,
-            TopCenter = 8,
+            TopCentre = 8,
             BottomLeft = 1,
             BottomRight = 5,
-            BottomCenter = 9,
-            CenterLeft = 2,
-            CenterRight = 6,
-            Center = 10,
+            BottomCentre = 9,
+            CentreLeft = 2,
+            CentreRight = 6,
+            Centre = 10,
             Manual = -1,
         }
 

@@ -5,7 +5,7 @@ using System.Runtime.CompilerServices;
 
 namespace QortaEngine
 {
-    public enum ActivityIndicatorLook { DontShow = -1, WhiteLarge = 0, White = 1, Gray = 2 }
+    public enum ActivityIndicatorLook { NoIndicator = -1, WhiteLarge = 0, White = 1, Gray = 2 }
 
     // Full = the player's controls, Minimal = embedded controls, CancelOnInput =
     // no controls and any touch ends the movie, Hidden = no controls.

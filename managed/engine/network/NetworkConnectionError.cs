@@ -5,16 +5,18 @@ namespace QortaEngine
     public enum NetworkConnectionError
     {
         NoError = 0,
-        CreateSocketOrThreadFailure = -2,
+        PeerNotStarted = -2,
         IncorrectParameters = -3,
-        EmptyConnectTarget = -4,
-        InternalDirectConnectFailed = -5,
-        ConnectionFailed = 15,
-        AlreadyConnectedToAnotherServer = 16,
-        TooManyConnectedPlayers = 18,
-        InvalidPassword = 23,
-        NATTargetNotConnected = 69,
-        NATTargetConnectionLost = 71,
-        NATPunchthroughFailed = 73,
+        EmptyAddressList = -4,
+        NoDirectConnection = -5,
+        ConnectionAttemptFailed = 15,
+        AlreadyConnected = 16,
+        NoFreeIncomingConnections = 18,
+        PublicKeyMismatch = 21,
+        Banned = 22,
+        WrongPassword = 23,
+        PunchThroughTargetNotConnected = 69,
+        PunchThroughTargetConnectionLost = 71,
+        PunchThroughFailed = 73,
     }
 }

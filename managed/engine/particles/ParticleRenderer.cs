@@ -28,9 +28,9 @@ namespace QortaEngine
     public enum LegacyParticleShape
     {
         Billboard = 0,
-        Stretch = 1,
+        StretchedAhead = 1,
         SortedBillboard = 2,
-        StretchBehind = 3,
+        StretchedBehind = 3,
         HorizontalBillboard = 4,
         VerticalBillboard = 5,
     }

@@ -12,7 +12,7 @@ namespace QortaEngine
     public enum ControllerContactSides
     {
         None = 0,
-        Sides = 1,
+        AtSides = 1,
         Above = 2,
         Below = 4,
     }

@@ -4,7 +4,7 @@ namespace QortaEngine
     public enum CameraClearFlags
     {
         Skybox = 1,
-        SolidColor = 2,
+        SolidColour = 2,
         Depth = 3,
         Nothing = 4,
     }

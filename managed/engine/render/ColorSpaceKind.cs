@@ -3,7 +3,7 @@ namespace QortaEngine
 {
     public enum ColorSpaceKind
     {
-        Uninitialized = -1,
+        NoPlayerSettings = -1,
         Gamma = 0,
         Linear = 1,
     }

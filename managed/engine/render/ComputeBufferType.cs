@@ -9,6 +9,6 @@ namespace QortaEngine
     {
         Default = 0,
         Append = 2,
-        Counter = 4,
+        WithCounter = 4,
     }
 }

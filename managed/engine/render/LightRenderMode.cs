@@ -4,7 +4,7 @@ namespace QortaEngine
     public enum LightRenderMode
     {
         Auto = 0,
-        ForcePixel = 1,
-        ForceVertex = 2,
+        Important = 1,
+        NotImportant = 2,
     }
 }

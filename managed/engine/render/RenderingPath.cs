@@ -3,7 +3,7 @@ namespace QortaEngine
 {
     public enum RenderingPath
     {
-        UsePlayerSettings = -1,
+        PlayerSettingsPath = -1,
         VertexLit = 0,
         Forward = 1,
         DeferredLighting = 2,

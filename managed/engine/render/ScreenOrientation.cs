@@ -1,4 +1,4 @@
-// The orientations of the device's screen; AutoRotation lets the device turn
+// The orientations of the device's screen; Automatic lets the device turn
 // to any allowed one.
 namespace QortaEngine
 {
@@ -9,7 +9,7 @@ namespace QortaEngine
         PortraitUpsideDown = 2,
         LandscapeLeft = 3,
         LandscapeRight = 4,
-        AutoRotation = 5,
+        Automatic = 5,
         Landscape = 3,
     }
 }

@@ -56,8 +56,8 @@ namespace QortaEngine
     public enum SkinBoneLimit
     {
         Auto = 0,
-        Bone1 = 1,
-        Bone2 = 2,
-        Bone4 = 4,
+        OneBone = 1,
+        TwoBones = 2,
+        FourBones = 4,
     }
 }

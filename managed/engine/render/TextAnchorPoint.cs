@@ -3,8 +3,8 @@ namespace QortaEngine
 {
     public enum TextAnchorPoint
     {
-        UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-        MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-        LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+        UpperLeft = 0, UpperCentre = 1, UpperRight = 2,
+        MiddleLeft = 3, MiddleCentre = 4, MiddleRight = 5,
+        LowerLeft = 6, LowerCentre = 7, LowerRight = 8
     }
 }

@@ -232,9 +232,9 @@ namespace QortaEngine.SocialPlatforms
 
         void PopulateStaticData()
         {
-            m_Friends.Add(new UserProfile("Fred", "1001", true, UserState.Online, m_DefaultTexture));
-            m_Friends.Add(new UserProfile("Julia", "1002", true, UserState.Online, m_DefaultTexture));
-            m_Friends.Add(new UserProfile("Jeff", "1003", true, UserState.Online, m_DefaultTexture));
+            m_Friends.Add(new UserProfile("Fred", "1001", true, UserState.Available, m_DefaultTexture));
+            m_Friends.Add(new UserProfile("Julia", "1002", true, UserState.Available, m_DefaultTexture));
+            m_Friends.Add(new UserProfile("Jeff", "1003", true, UserState.Available, m_DefaultTexture));
             m_Users.Add(new UserProfile("Sam", "1004", false, UserState.Offline, m_DefaultTexture));
             m_Users.Add(new UserProfile("Max", "1005", false, UserState.Offline, m_DefaultTexture));
             m_AchievementDescriptions.Add(new AchievementDescription("Achievement01", "First achievement", m_DefaultTexture,

@@ -3,9 +3,9 @@ namespace QortaEngine.SocialPlatforms
 {
     public enum UserState
     {
-        Online = 0,
-        OnlineAndAway = 1,
-        OnlineAndBusy = 2,
+        Available = 0,
+        Away = 1,
+        Busy = 2,
         Offline = 3,
         Playing = 4
     }

@@ -6,11 +6,11 @@ namespace QortaEngine
     [Flags]
     public enum TerrainChangedFlags
     {
-        Heightmap = 1,
-        TreeInstances = 2,
-        DelayedHeightmapUpdate = 4,
-        FlushEverythingImmediately = 8,
-        RemoveDirtyDetailsImmediately = 16,
-        WillBeDestroyed = 256,
+        HeightsChanged = 1,
+        TreesChanged = 2,
+        HeightsChangedLodDeferred = 4,
+        FlushAllRenderers = 8,
+        DetailsChangedNow = 16,
+        DataBeingDestroyed = 256,
     }
 }

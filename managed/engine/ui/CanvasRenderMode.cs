@@ -3,8 +3,8 @@ namespace QortaEngine
 {
     public enum CanvasRenderMode
     {
-        ScreenSpaceOverlay = 0,
-        ScreenSpaceCamera = 1,
+        ScreenOverlay = 0,
+        CameraPlane = 1,
         WorldSpace = 2
     }
 }

@@ -22,7 +22,7 @@ namespace HTTP
                 {
                     GameObject holder = new GameObject(kObjectName, typeof(HttpTaskHost));
                     instance = holder.GetComponent<HttpTaskHost>();
-                    instance.gameObject.hideFlags = HideFlags.HideAndDontSave;
+                    instance.gameObject.hideFlags = HideFlags.HiddenNeverSaved;
                 }
                 return instance;
             }

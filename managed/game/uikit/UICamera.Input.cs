@@ -93,7 +93,7 @@ public partial class UICamera
             activePointerId = multiTouchOn ? t.id : 1;
             activePointer = TouchPointer(activePointerId);
             bool pressed = t.phase == TouchStage.Began || activePointer.isNew;
-            bool released = t.phase == TouchStage.Ended || t.phase == TouchStage.Canceled;
+            bool released = t.phase == TouchStage.Ended || t.phase == TouchStage.Cancelled;
             activePointer.isNew = false;
             activePointer.moveDelta = pressed ? Vector2.zero : t.screenPosition - activePointer.screenPos;
             activePointer.screenPos = t.screenPosition;

@@ -465,9 +465,9 @@ public partial class UICamera : MonoBehaviour
         {
             if (UiTools.GameObjectIsActive(go))
             {
-                go.SendMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+                go.SendMessage(messageName, argument, SendMessageOptions.NoReceiverRequired);
                 if (eventMirror && eventMirror != go)
-                    eventMirror.SendMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+                    eventMirror.SendMessage(messageName, argument, SendMessageOptions.NoReceiverRequired);
             }
         }
         finally

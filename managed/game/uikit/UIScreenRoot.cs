@@ -85,7 +85,7 @@ public partial class UIScreenRoot : MonoBehaviour
             UIScreenRoot root = allRoots.items[i];
             if (!root)
                 continue;
-            root.gameObject.BroadcastMessage(messageName, argument, SendMessageOptions.DontRequireReceiver);
+            root.gameObject.BroadcastMessage(messageName, argument, SendMessageOptions.NoReceiverRequired);
             if (i < allRoots.count && !ReferenceEquals(allRoots.items[i], root))
                 --i;
         }

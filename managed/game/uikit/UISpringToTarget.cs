@@ -52,7 +52,7 @@ public class UISpringToTarget : MonoBehaviour
             if (onArrived != null)
                 onArrived();
             if (arrivalReceiver != null && !string.IsNullOrEmpty(arrivalMessage))
-                arrivalReceiver.SendMessage(arrivalMessage, this, SendMessageOptions.DontRequireReceiver);
+                arrivalReceiver.SendMessage(arrivalMessage, this, SendMessageOptions.NoReceiverRequired);
         }
         finally
         {

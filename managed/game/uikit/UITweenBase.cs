@@ -230,7 +230,7 @@ public abstract class UITweenBase : MonoBehaviour
                 runningHandlers = null;
             }
             if (finishTarget && !string.IsNullOrEmpty(finishMessage))
-                finishTarget.SendMessage(finishMessage, this, SendMessageOptions.DontRequireReceiver);
+                finishTarget.SendMessage(finishMessage, this, SendMessageOptions.NoReceiverRequired);
         }
         finally
         {

@@ -45,7 +45,7 @@ namespace QortaEngine.EventSystems
             get
             {
                 Canvas canvas = GetCanvas();
-                return canvas != null && canvas.renderMode == CanvasRenderMode.ScreenSpaceOverlay ? canvas.sortingOrder : int.MinValue;
+                return canvas != null && canvas.renderMode == CanvasRenderMode.ScreenOverlay ? canvas.sortingOrder : int.MinValue;
             }
         }
 
@@ -54,7 +54,7 @@ namespace QortaEngine.EventSystems
             get
             {
                 Canvas canvas = GetCanvas();
-                return canvas != null && canvas.renderMode == CanvasRenderMode.ScreenSpaceOverlay ? canvas.renderOrder : int.MinValue;
+                return canvas != null && canvas.renderMode == CanvasRenderMode.ScreenOverlay ? canvas.renderOrder : int.MinValue;
             }
         }
 
@@ -66,10 +66,10 @@ namespace QortaEngine.EventSystems
                 if (canvas == null)
                     return null;
                 CanvasRenderMode mode = canvas.renderMode;
-                if (mode == CanvasRenderMode.ScreenSpaceOverlay)
+                if (mode == CanvasRenderMode.ScreenOverlay)
                     return null;
                 Camera world = canvas.worldCamera;
-                if (mode == CanvasRenderMode.ScreenSpaceCamera && world == null)
+                if (mode == CanvasRenderMode.CameraPlane && world == null)
                     return null;
                 return world != null ? world : Camera.main;
             }
@@ -97,7 +97,7 @@ namespace QortaEngine.EventSystems
             Ray ray = new Ray();
             if (eventCamera != null)
                 ray = eventCamera.ScreenPointToRay(new Vector3(point.x, point.y, 0f));
-            bool overlay = canvas.renderMode == CanvasRenderMode.ScreenSpaceOverlay;
+            bool overlay = canvas.renderMode == CanvasRenderMode.ScreenOverlay;
             // Blocking needs a camera to cast from; without one the step is
             // skipped as when blocking is off.
             if (!overlay && m_Blockers != BlockerKind.NoBlockers && eventCamera != null)

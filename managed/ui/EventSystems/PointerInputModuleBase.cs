@@ -105,7 +105,7 @@ namespace QortaEngine.EventSystems
             bool created = FetchPointerData(touch.id, out data, true);
             data.ClearConsumed();
             pressed = created || touch.phase == TouchStage.Began;
-            released = touch.phase == TouchStage.Canceled || touch.phase == TouchStage.Ended;
+            released = touch.phase == TouchStage.Cancelled || touch.phase == TouchStage.Ended;
             if (created)
                 data.screenPoint = touch.screenPosition;
             data.moveDelta = pressed ? Vector2.zero : touch.screenPosition - data.screenPoint;

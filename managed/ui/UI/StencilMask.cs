@@ -59,7 +59,7 @@ namespace QortaEngine.UI
                 return baseMaterial;
             Material copy = new Material(baseMaterial);
             copy.name = "Mask (" + baseMaterial.name + StencilMaterialCache.kVariantSuffix;
-            copy.hideFlags = HideFlags.HideAndDontSave;
+            copy.hideFlags = HideFlags.HiddenNeverSaved;
             m_MaskMaterial = copy;
             if (copy.HasPropertyByName(kColorMaskProperty))
                 copy.SetIntByName(kColorMaskProperty, m_DrawMaskGraphic ? kWriteAllChannels : 0);

@@ -47,7 +47,7 @@ namespace QortaEngine.UI
             made.baseMaterial = baseMaterial;
             made.variant = new Material(baseMaterial);
             made.variant.name = "Stencil " + stencilValue + " (" + baseMaterial.name + kVariantSuffix;
-            made.variant.hideFlags = HideFlags.HideAndDontSave;
+            made.variant.hideFlags = HideFlags.HiddenNeverSaved;
             made.stencilValue = stencilValue;
             if (baseMaterial.HasPropertyByName(kStencilCompareProperty))
                 made.variant.SetIntByName(kStencilCompareProperty, kCompareEqual);

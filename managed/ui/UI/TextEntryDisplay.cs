@@ -213,7 +213,7 @@ namespace QortaEngine.UI
         void MakeCaretObject()
         {
             GameObject caret = new GameObject(transform.name + kCaretSuffix);
-            caret.hideFlags = HideFlags.DontSave;
+            caret.hideFlags = HideFlags.NeverSaved;
             caret.transform.SetParent(m_TextLabel.transform.parent, true);
             caret.transform.SetAsFirstSibling();
             caret.layer = gameObject.layer;

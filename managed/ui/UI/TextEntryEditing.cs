@@ -628,7 +628,7 @@ namespace QortaEngine.UI
                 return screenPoint;
             Transform label = m_TextLabel.transform;
             Vector3 local = Vector3.zero;
-            if (canvas.renderMode == CanvasRenderMode.ScreenSpaceOverlay)
+            if (canvas.renderMode == CanvasRenderMode.ScreenOverlay)
                 local = label.WorldPointToLocal(new Vector3(screenPoint.x, screenPoint.y, 0f));
             else if (canvas.worldCamera != null)
             {

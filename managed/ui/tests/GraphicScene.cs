@@ -61,7 +61,7 @@ namespace QortaEngine.UI.Tests
                 return;
             GameObject root = Root("Canvas");
             canvas = root.AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceOverlay;
+            canvas.renderMode = CanvasRenderMode.ScreenOverlay;
         }
 
         public GameObject Root(string name)
@@ -184,11 +184,11 @@ namespace QortaEngine.UI.Tests
             made.Add(target);
             NUnit.Framework.Assert.IsTrue(target.Create());
             camera = scene.Root("Eye").AddComponent<Camera>();
-            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.clearFlags = CameraClearFlags.SolidColour;
             camera.backgroundColor = new Color(0f, 0f, 0f, 1f);
             camera.targetTexture = target;
             Canvas canvas = scene.Root("Canvas").AddComponent<Canvas>();
-            canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
+            canvas.renderMode = CanvasRenderMode.CameraPlane;
             canvas.worldCamera = camera;
             canvas.planeDistance = 10f;
             return canvas;

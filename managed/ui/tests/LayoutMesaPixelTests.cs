@@ -31,7 +31,7 @@ namespace QortaEngine.UI.Tests
             Canvas canvas = NewTargetCanvas(Width, Height, out camera, out target);
             GameObject canvasObject = canvas.gameObject;
             CanvasScaleController controller = canvasObject.AddComponent<CanvasScaleController>();
-            controller.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+            controller.scaleMode = CanvasScaleMode.ScaleWithTheScreenSize;
             controller.designResolution = new Vector2(Width / Scale, Height / Scale);
 
             GameObject rowObject = new GameObject("Row", typeof(RectTransform));

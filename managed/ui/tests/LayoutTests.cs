@@ -573,7 +573,7 @@ namespace QortaEngine.UI.Tests
             Assert.AreEqual(150f, rect.rect.height, 1e-3f);
 
             keeper.ratio = 1f;
-            var cases = new[] { new { mode = AspectFitMode.FitInParent, size = new Vector2(200f, 200f) },
+            var cases = new[] { new { mode = AspectFitMode.FitInsideParent, size = new Vector2(200f, 200f) },
                                 new { mode = AspectFitMode.CoverParent, size = new Vector2(400f, 400f) } };
             foreach (var c in cases)
             {
@@ -593,7 +593,7 @@ namespace QortaEngine.UI.Tests
             RectTransform lone = s.Node("Lone", null, 50f, 50f);
             lone.SetParent(null, false);
             AspectKeeper loneKeeper = lone.gameObject.AddComponent<AspectKeeper>();
-            loneKeeper.fitMode = AspectFitMode.FitInParent;
+            loneKeeper.fitMode = AspectFitMode.FitInsideParent;
             Assert.AreEqual(Vector2.zero, lone.sizeDelta, "no parent: a parent size of 0");
         }
     }
@@ -640,17 +640,17 @@ namespace QortaEngine.UI.Tests
         public void ScreenSizeRules()
         {
             CanvasScaleController c = Controller(1600, 1200);
-            c.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+            c.scaleMode = CanvasScaleMode.ScaleWithTheScreenSize;
             c.matchBlend = 0.7f;
             Assert.AreEqual(2f, ScaleAfterEnable(c), 1e-5f, "1600 x 1200 over 800 x 600");
             int w, h;
             TestEngine.SetScreenSize(1600, 600, out w, out h);
             var cases = new[]
             {
-                new { rule = ScreenMatchRule.BlendWidthOrHeight, blend = 0.5f, scale = 1.41421356f },
-                new { rule = ScreenMatchRule.BlendWidthOrHeight, blend = 0f, scale = 2f },
-                new { rule = ScreenMatchRule.BlendWidthOrHeight, blend = 1f, scale = 1f },
-                new { rule = ScreenMatchRule.BlendWidthOrHeight, blend = 3f, scale = 1f },
+                new { rule = ScreenMatchRule.BlendWidthAndHeight, blend = 0.5f, scale = 1.41421356f },
+                new { rule = ScreenMatchRule.BlendWidthAndHeight, blend = 0f, scale = 2f },
+                new { rule = ScreenMatchRule.BlendWidthAndHeight, blend = 1f, scale = 1f },
+                new { rule = ScreenMatchRule.BlendWidthAndHeight, blend = 3f, scale = 1f },
                 new { rule = ScreenMatchRule.Expand, blend = 0f, scale = 1f },
                 new { rule = ScreenMatchRule.Shrink, blend = 0f, scale = 2f },
             };
@@ -669,7 +669,7 @@ namespace QortaEngine.UI.Tests
         public void FactorsThatAreNotFiniteLeaveTheCanvasAsItWas()
         {
             CanvasScaleController c = Controller(1600, 1200);
-            c.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+            c.scaleMode = CanvasScaleMode.ScaleWithTheScreenSize;
             c.referencePixelDensity = 50f;
             c.enabled = true;
             Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f);
@@ -726,7 +726,7 @@ namespace QortaEngine.UI.Tests
         public void WorldSpaceUsesItsDensityAndNestedCanvasesAreLeftAlone()
         {
             CanvasScaleController c = Controller(1600, 1200);
-            c.scaleMode = CanvasScaleMode.ScaleWithScreenSize;
+            c.scaleMode = CanvasScaleMode.ScaleWithTheScreenSize;
             c.worldPixelDensity = 3f;
             scene.canvas.renderMode = CanvasRenderMode.WorldSpace;
             Assert.AreEqual(3f, ScaleAfterEnable(c), 1e-5f);

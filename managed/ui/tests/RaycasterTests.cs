@@ -120,7 +120,7 @@ namespace QortaEngine.UI.Tests
             // A camera-space canvas without its camera, and a world canvas without
             // any camera: blocking has no camera to cast from and is skipped.
             results.Clear();
-            scene.canvas.renderMode = CanvasRenderMode.ScreenSpaceCamera;
+            scene.canvas.renderMode = CanvasRenderMode.CameraPlane;
             scene.canvas.worldCamera = null;
             raycaster.blockers = CanvasGraphicRaycaster.BlockerKind.AllBlockers;
             Assert.IsNull(raycaster.viewCamera);

@@ -15,7 +15,7 @@ namespace InterstitialKit
             if (s_Instance == null)
             {
                 GameObject holder = new GameObject("InterstitialKitFrames", typeof(KitFrames));
-                holder.hideFlags = HideFlags.HideAndDontSave;
+                holder.hideFlags = HideFlags.HiddenNeverSaved;
                 DontDestroyOnLoad(holder);
                 s_Instance = holder.GetComponent<KitFrames>();
             }

@@ -15,7 +15,7 @@ namespace MediationKit
             if (s_Instance == null)
             {
                 GameObject holder = new GameObject("MediationKitFrames", typeof(KitFrames));
-                holder.hideFlags = HideFlags.HideAndDontSave;
+                holder.hideFlags = HideFlags.HiddenNeverSaved;
                 DontDestroyOnLoad(holder);
                 s_Instance = holder.GetComponent<KitFrames>();
             }

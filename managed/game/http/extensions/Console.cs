@@ -30,7 +30,7 @@ namespace QorExtensions
                 {
                     GameObject holder = new GameObject(kObjectName, typeof(Console));
                     instance = holder.GetComponent<Console>();
-                    holder.hideFlags = HideFlags.HideAndDontSave;
+                    holder.hideFlags = HideFlags.HiddenNeverSaved;
                 }
                 return instance;
             }

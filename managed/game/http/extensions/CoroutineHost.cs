@@ -21,7 +21,7 @@ namespace QorExtensions
                 {
                     GameObject holder = new GameObject(kObjectName, typeof(CoroutineHost));
                     instance = holder.GetComponent<CoroutineHost>();
-                    holder.hideFlags = HideFlags.HideAndDontSave;
+                    holder.hideFlags = HideFlags.HiddenNeverSaved;
                 }
                 return instance;
             }

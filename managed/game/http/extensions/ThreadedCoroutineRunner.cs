@@ -38,7 +38,7 @@ namespace QorExtensions
                 {
                     GameObject holder = new GameObject(kObjectName, typeof(ThreadedCoroutineRunner));
                     instance = holder.GetComponent<ThreadedCoroutineRunner>();
-                    holder.hideFlags = HideFlags.HideAndDontSave;
+                    holder.hideFlags = HideFlags.HiddenNeverSaved;
                 }
                 return instance;
             }

@@ -82,7 +82,7 @@ namespace HTTP.Tests
         {
             QorExtensions.Console.Log("first");
             QorExtensions.Console console = QorExtensions.Console.Instance;
-            Assert.AreEqual(HideFlags.HideAndDontSave, console.gameObject.hideFlags);
+            Assert.AreEqual(HideFlags.HiddenNeverSaved, console.gameObject.hideFlags);
             Assert.AreEqual(1, QorExtensions.Console.Messages.Count);
 
             // A second console removes itself and the first keeps its messages.

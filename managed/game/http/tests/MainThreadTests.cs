@@ -62,7 +62,7 @@ namespace HTTP.Tests
         {
             HttpTaskHost host = HttpTaskHost.Instance;
             Assert.AreSame(host, HttpTaskHost.Instance);
-            Assert.AreEqual(HideFlags.HideAndDontSave, host.gameObject.hideFlags);
+            Assert.AreEqual(HideFlags.HiddenNeverSaved, host.gameObject.hideFlags);
             List<int> ran = new List<int>();
             host.AddQuitAction(() => ran.Add(1));
             host.AddQuitAction(() => ran.Add(2));

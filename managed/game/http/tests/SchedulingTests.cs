@@ -255,7 +255,7 @@ namespace HTTP.Tests
         {
             CoroutineHost host = CoroutineHost.Instance;
             Assert.AreSame(host, CoroutineHost.Instance);
-            Assert.AreEqual(HideFlags.HideAndDontSave, host.gameObject.hideFlags);
+            Assert.AreEqual(HideFlags.HiddenNeverSaved, host.gameObject.hideFlags);
         }
     }
 }

@@ -110,7 +110,7 @@ namespace HTTP.Tests
         {
             ThreadedCoroutineRunner runner = ThreadedCoroutineRunner.Instance;
             Assert.AreSame(runner, ThreadedCoroutineRunner.Instance);
-            Assert.AreEqual(HideFlags.HideAndDontSave, runner.gameObject.hideFlags);
+            Assert.AreEqual(HideFlags.HiddenNeverSaved, runner.gameObject.hideFlags);
         }
 
         volatile bool release;

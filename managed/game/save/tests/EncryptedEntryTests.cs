@@ -177,7 +177,7 @@ namespace SaveTests
                 new object[] { ulong.MaxValue, null },
                 new object[] { (ushort)65535, null },
                 // An enumeration is stored as its Int32 value.
-                new object[] { SendMessageOptions.DontRequireReceiver, (int)SendMessageOptions.DontRequireReceiver },
+                new object[] { SendMessageOptions.NoReceiverRequired, (int)SendMessageOptions.NoReceiverRequired },
                 new object[] { matrix, null },
                 new object[] { bone, null },
                 new object[] { (sbyte)-100, null },

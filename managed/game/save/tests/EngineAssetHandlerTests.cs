@@ -170,7 +170,7 @@ SubShader { Pass { } }
             source.bones = bones;
             source.sharedMesh = Quad();
             source.localBounds = new Bounds(new Vector3(0.5f, 0.5f, 0f), new Vector3(1f, 1f, 0.5f));
-            source.quality = SkinBoneLimit.Bone2;
+            source.quality = SkinBoneLimit.TwoBones;
             SkinnedMeshRenderer read = RoundTrip(source, mode);
             Assert.AreEqual(2, read.bones.Length);
             for (int i = 0; i < bones.Length; ++i)
@@ -180,7 +180,7 @@ SubShader { Pass { } }
                 Assert.AreEqual(bones[i].position, read.bones[i].position, "bone " + i);
             }
             Assert.AreEqual(source.localBounds, read.localBounds);
-            Assert.AreEqual(SkinBoneLimit.Bone2, read.quality);
+            Assert.AreEqual(SkinBoneLimit.TwoBones, read.quality);
             Made(read.sharedMesh);
             AssertSameMesh(source.sharedMesh, read.sharedMesh);
         }

@@ -523,19 +523,19 @@ SubShader { Tags { ""RenderType"" = ""Opaque"" } Pass { ZWrite Off } }
         public void EveryButtonAnswersTheTapByEitherName(string message)
         {
             Open(Catalogue());
-            NavButton("toggle", PromoNavAction.Toggle).SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            NavButton("toggle", PromoNavAction.Toggle).SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.AreEqual(PromoPanelState.Expanded, m_Panel.state);
             PromoCategoryButton single = Array.Find(m_Panel.categoryGrid.CollectComponentsBelowTypedFlagged<PromoCategoryButton>(true),
                                                     t => t.category.key == "single");
-            single.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            single.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.AreEqual(new object[] { "single", 0 }, new object[] { m_Panel.selectedCategoryKey, m_Panel.page });
-            m_Panel.nextButton.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            m_Panel.nextButton.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.AreEqual(1, m_Panel.page);
             m_Panel.singleCard.unit = Unit("strip", QVType.Paged, "missing");
             TestEngine.RecordOpenedUrls(true);
             try
             {
-                m_Panel.singleCard.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+                m_Panel.singleCard.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
                 Assert.AreEqual("https://store.example/missing\n", TestEngine.OpenedUrls());
             }
             finally

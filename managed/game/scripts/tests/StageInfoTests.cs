@@ -143,11 +143,11 @@ namespace GameScripts.Tests
         public void APagerAnswersTheTapByEitherName(string message)
         {
             Open(3);
-            m_Previous.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            m_Previous.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.AreEqual(2, m_Panel.index);
-            m_Next.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            m_Next.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.AreEqual(3, m_Panel.index);
-            m_Close.SendMessageNoArg(message, SendMessageOptions.RequireReceiver);
+            m_Close.SendMessageNoArg(message, SendMessageOptions.ReceiverRequired);
             Assert.IsFalse(m_Panel.IsShown);
         }
 

@@ -337,7 +337,7 @@ public class DrawBatch : MonoBehaviour
         if (batchMesh == null)
         {
             batchMesh = new Mesh();
-            batchMesh.hideFlags = HideFlags.DontSave;
+            batchMesh.hideFlags = HideFlags.NeverSaved;
             batchMesh.name = mSourceMaterial ? mSourceMaterial.name : UiLiterals.DefaultBatchMeshName;
             batchMesh.MarkDynamic();
             setIndices = true;
@@ -448,7 +448,7 @@ public class DrawBatch : MonoBehaviour
         if (mSourceMaterial)
         {
             mLiveMaterial = new Material(mSourceMaterial);
-            mLiveMaterial.hideFlags = HideFlags.DontSave | HideFlags.NotEditable;
+            mLiveMaterial.hideFlags = HideFlags.NeverSaved | HideFlags.NotEditable;
             mLiveMaterial.CopyPropertiesFromMaterial(mSourceMaterial);
             string[] keywords = mSourceMaterial.shaderKeywords;
             for (int i = 0; i < keywords.Length; ++i)
@@ -469,7 +469,7 @@ public class DrawBatch : MonoBehaviour
                 return;
             }
             mLiveMaterial = new Material(chosen);
-            mLiveMaterial.hideFlags = HideFlags.DontSave | HideFlags.NotEditable;
+            mLiveMaterial.hideFlags = HideFlags.NeverSaved | HideFlags.NotEditable;
         }
     }
 

@@ -158,7 +158,7 @@ public static partial class UiTools
         if (all != null)
             foreach (GameObject go in all)
                 if (go)
-                    go.SendMessageNoArg(method, SendMessageOptions.DontRequireReceiver);
+                    go.SendMessageNoArg(method, SendMessageOptions.NoReceiverRequired);
     }
 
     public static void SendToAll(string method, object argument)
@@ -167,7 +167,7 @@ public static partial class UiTools
         if (all != null)
             foreach (GameObject go in all)
                 if (go)
-                    go.SendMessage(method, argument, SendMessageOptions.DontRequireReceiver);
+                    go.SendMessage(method, argument, SendMessageOptions.NoReceiverRequired);
     }
 
     // A transform counts as its own descendant.

@@ -312,7 +312,7 @@ public static partial class UiTools
         if (all != null)
             foreach (Camera c in all)
             {
-                if (c.clearFlags == CameraClearFlags.SolidColor || c.clearFlags == CameraClearFlags.Skybox)
+                if (c.clearFlags == CameraClearFlags.SolidColour || c.clearFlags == CameraClearFlags.Skybox)
                     screenFilled = true;
                 maxDepth = Math.Max(maxDepth, c.depth);
                 c.cullingMask = c.cullingMask & ~bit;
@@ -320,7 +320,7 @@ public static partial class UiTools
 
         Camera cam = NewChildWith<Camera>(root.gameObject, false);
         cam.gameObject.AddComponent<UICamera>();
-        cam.clearFlags = screenFilled ? CameraClearFlags.Depth : CameraClearFlags.SolidColor;
+        cam.clearFlags = screenFilled ? CameraClearFlags.Depth : CameraClearFlags.SolidColour;
         cam.backgroundColor = new Color(0.5f, 0.5f, 0.5f, 1f);
         cam.cullingMask = bit;
         cam.depth = maxDepth + 1f;

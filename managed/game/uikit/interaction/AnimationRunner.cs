@@ -361,7 +361,7 @@ public class AnimationRunner : MonoBehaviour
         {
             EventHandlerRef.RunAll(finishedHandlers);
             if (legacyReceiver != null && !string.IsNullOrEmpty(legacyMessage))
-                legacyReceiver.SendMessage(legacyMessage, null, SendMessageOptions.DontRequireReceiver);
+                legacyReceiver.SendMessage(legacyMessage, null, SendMessageOptions.NoReceiverRequired);
         }
         finally
         {

@@ -26,7 +26,7 @@ public class MessageForwarder : MonoBehaviour
         forwarding = true;
         try
         {
-            forwardTarget.SendMessage(message, argument, SendMessageOptions.DontRequireReceiver);
+            forwardTarget.SendMessage(message, argument, SendMessageOptions.NoReceiverRequired);
         }
         finally
         {

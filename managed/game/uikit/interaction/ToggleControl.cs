@@ -165,7 +165,7 @@ public class ToggleControl : InteractiveControlBase
                 if (EventHandlerRef.AnyValid(changeCallbacks))
                     EventHandlerRef.RunAll(changeCallbacks);
                 else if (legacyReceiver != null && !string.IsNullOrEmpty(legacyMethodName))
-                    legacyReceiver.SendMessage(legacyMethodName, state, SendMessageOptions.DontRequireReceiver);
+                    legacyReceiver.SendMessage(legacyMethodName, state, SendMessageOptions.NoReceiverRequired);
             }
             finally
             {

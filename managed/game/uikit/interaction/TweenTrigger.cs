@@ -202,7 +202,7 @@ public class TweenTrigger : MonoBehaviour
     {
         EventHandlerRef.RunAll(handlers);
         if (receiver && !string.IsNullOrEmpty(message))
-            receiver.SendMessageNoArg(message, SendMessageOptions.DontRequireReceiver);
+            receiver.SendMessageNoArg(message, SendMessageOptions.NoReceiverRequired);
         receiver = null;
     }
 

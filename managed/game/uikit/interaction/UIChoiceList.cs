@@ -135,7 +135,7 @@ public class UIChoiceList : InteractiveControlBase
             if (EventHandlerRef.AnyValid(onChange))
                 EventHandlerRef.RunAll(onChange);
             else if (legacyReceiver && !string.IsNullOrEmpty(legacyMessageName))
-                legacyReceiver.SendMessage(legacyMessageName, currentValue, SendMessageOptions.DontRequireReceiver);
+                legacyReceiver.SendMessage(legacyMessageName, currentValue, SendMessageOptions.NoReceiverRequired);
         }
         finally
         {

@@ -45,6 +45,6 @@ public class UiFitToContent : MonoBehaviour
         float x0 = b.min.x + padLeft, y0 = b.min.y + padBottom;
         float x1 = b.max.x + padRight, y1 = b.max.y + padTop;
         widget.PlaceRectangle(x0, y0, x1 - x0, y1 - y0);
-        gameObject.BroadcastMessageNoArg(UiLiterals.ContentFittedMessage, SendMessageOptions.DontRequireReceiver);
+        gameObject.BroadcastMessageNoArg(UiLiterals.ContentFittedMessage, SendMessageOptions.NoReceiverRequired);
     }
 }

@@ -44,13 +44,13 @@ namespace UiKit.Tests
             UICamera.activePointerId = id;
         }
 
-        void Begin(MovableItem on) { on.SendMessageNoArg("OnUiDragBegin", SendMessageOptions.DontRequireReceiver); }
+        void Begin(MovableItem on) { on.SendMessageNoArg("OnUiDragBegin", SendMessageOptions.NoReceiverRequired); }
         void Drag(MovableItem on, float x, float y) { on.SendMessageWithValue("OnUiDrag", new Vector2(x, y)); }
 
         void Finish(MovableItem on, GameObject over)
         {
             touch.target = over;
-            on.SendMessageNoArg("OnUiDragFinish", SendMessageOptions.DontRequireReceiver);
+            on.SendMessageNoArg("OnUiDragFinish", SendMessageOptions.NoReceiverRequired);
         }
 
         static bool Dragging(MovableItem m) { return m.dragTouchId != MovableItem.NotDragging; }

@@ -102,7 +102,7 @@ namespace UiKit.Tests
             root.fixedHeight = Size;
             UiTools.InvokeOn<UIScreenRoot>(root.gameObject, UiLiterals.UpdateMessage);
             Camera cam = root.FindComponentBelowTyped<UICamera>().UICameraCachedCamera();
-            Assert.AreEqual(CameraClearFlags.SolidColor, cam.clearFlags, "no other camera fills the target");
+            Assert.AreEqual(CameraClearFlags.SolidColour, cam.clearFlags, "no other camera fills the target");
             var target = new RenderTexture(Size, Size, 0);
             made.Add(target);
             Assert.IsTrue(target.Create());

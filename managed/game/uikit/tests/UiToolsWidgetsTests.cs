@@ -270,7 +270,7 @@ namespace UiKit.Tests
             int uiLayer = LayerMask.NameToLayer(UiLiterals.PrimaryUiLayer);
             Camera scene = NewCamera(false);
             scene.cullingMask = -1;
-            scene.clearFlags = CameraClearFlags.SolidColor;
+            scene.clearFlags = CameraClearFlags.SolidColour;
             scene.depth = 3f;
 
             UIPanel panel = UiTools.BuildUiRoot(false);

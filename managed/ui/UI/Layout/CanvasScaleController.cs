@@ -7,9 +7,9 @@ using QortaEngine.EventSystems;
 
 namespace QortaEngine.UI
 {
-    public enum CanvasScaleMode { FixedPixelSize = 0, ScaleWithScreenSize = 1, FixedPhysicalSize = 2 }
-    public enum ScreenMatchRule { BlendWidthOrHeight = 0, Expand = 1, Shrink = 2 }
-    public enum PhysicalMeasure { Centimeters = 0, Millimeters = 1, Inches = 2, Points = 3, Picas = 4 }
+    public enum CanvasScaleMode { FixedPixelSize = 0, ScaleWithTheScreenSize = 1, FixedPhysicalSize = 2 }
+    public enum ScreenMatchRule { BlendWidthAndHeight = 0, Expand = 1, Shrink = 2 }
+    public enum PhysicalMeasure { Centimetres = 0, Millimetres = 1, Inches = 2, Points = 3, Picas = 4 }
 
     public class CanvasScaleController : UIComponentBase
     {
@@ -18,7 +18,7 @@ namespace QortaEngine.UI
         [SerializeField] protected float m_ReferencePixelDensity = 100f;
         [SerializeField] protected float m_ScaleFactor = 1f;
         [SerializeField] protected Vector2 m_DesignResolution = new Vector2(800f, 600f);
-        [SerializeField] protected ScreenMatchRule m_MatchRule = ScreenMatchRule.BlendWidthOrHeight;
+        [SerializeField] protected ScreenMatchRule m_MatchRule = ScreenMatchRule.BlendWidthAndHeight;
         [SerializeField] protected float m_MatchBlend;
         [SerializeField] protected PhysicalMeasure m_PhysicalMeasure = PhysicalMeasure.Points;
         [SerializeField] protected float m_AssumedScreenDpi = 96f;
@@ -52,8 +52,8 @@ namespace QortaEngine.UI
         {
             switch (measure)
             {
-                case PhysicalMeasure.Centimeters: return 2.54f;
-                case PhysicalMeasure.Millimeters: return 25.4f;
+                case PhysicalMeasure.Centimetres: return 2.54f;
+                case PhysicalMeasure.Millimetres: return 25.4f;
                 case PhysicalMeasure.Inches: return 1f;
                 case PhysicalMeasure.Points: return 72f;
                 case PhysicalMeasure.Picas: return 6f;
@@ -67,7 +67,7 @@ namespace QortaEngine.UI
             float scale = 0f;
             switch (m_MatchRule)
             {
-                case ScreenMatchRule.BlendWidthOrHeight:
+                case ScreenMatchRule.BlendWidthAndHeight:
                 {
                     double lw = Math.Log(w / m_DesignResolution.x) / Math.Log(2.0);
                     double lh = Math.Log(h / m_DesignResolution.y) / Math.Log(2.0);
@@ -110,7 +110,7 @@ namespace QortaEngine.UI
             switch (m_ScaleMode)
             {
                 case CanvasScaleMode.FixedPixelSize: RefreshFixedPixelSize(); break;
-                case CanvasScaleMode.ScaleWithScreenSize: RefreshScaleWithScreen(); break;
+                case CanvasScaleMode.ScaleWithTheScreenSize: RefreshScaleWithScreen(); break;
                 case CanvasScaleMode.FixedPhysicalSize: RefreshFixedPhysicalSize(); break;
             }
         }

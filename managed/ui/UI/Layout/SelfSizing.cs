@@ -6,15 +6,15 @@ using QortaEngine.EventSystems;
 
 namespace QortaEngine.UI
 {
-    public enum FitRule { Unconstrained = 0, MinimumSize = 1, PreferredSize = 2 }
+    public enum FitRule { LeaveUnchanged = 0, MinimumSize = 1, PreferredSize = 2 }
 
-    public enum AspectFitMode { None = 0, WidthDrivesHeight = 1, HeightDrivesWidth = 2, FitInParent = 3, CoverParent = 4 }
+    public enum AspectFitMode { None = 0, WidthDrivesHeight = 1, HeightDrivesWidth = 2, FitInsideParent = 3, CoverParent = 4 }
 
     public class ContentSizeDriver : UIComponentBase, ILayoutSelfApplier
     {
         RectTransform m_Rect;
-        [SerializeField] protected FitRule m_WidthRule = FitRule.Unconstrained;
-        [SerializeField] protected FitRule m_HeightRule = FitRule.Unconstrained;
+        [SerializeField] protected FitRule m_WidthRule = FitRule.LeaveUnchanged;
+        [SerializeField] protected FitRule m_HeightRule = FitRule.LeaveUnchanged;
 
         RectTransform rectTransform
         {
@@ -36,7 +36,7 @@ namespace QortaEngine.UI
         {
             FitRule rule = axis == 0 ? m_WidthRule : m_HeightRule;
             RectTransform rect = rectTransform;
-            if (rule == FitRule.Unconstrained || rect == null)
+            if (rule == FitRule.LeaveUnchanged || rect == null)
                 return;
             float size = rule == FitRule.MinimumSize ? LayoutQuery.QueryMinimum(rect, axis) : LayoutQuery.QueryPreferred(rect, axis);
             rect.SetSizeAlongAxis((RectTransform.LayoutAxis)axis, size);
@@ -126,7 +126,7 @@ namespace QortaEngine.UI
                 case AspectFitMode.HeightDrivesWidth:
                     rect.SetSizeAlongAxis(RectTransform.LayoutAxis.Horizontal, rect.rect.height * m_Ratio);
                     break;
-                case AspectFitMode.FitInParent:
+                case AspectFitMode.FitInsideParent:
                 case AspectFitMode.CoverParent:
                 {
                     rect.anchorMin = Vector2.zero;
@@ -135,7 +135,7 @@ namespace QortaEngine.UI
                     Vector2 delta = Vector2.zero;
                     Vector2 p = ParentSize;
                     bool wide = p.y * m_Ratio < p.x;
-                    if (wide != (m_FitMode == AspectFitMode.FitInParent))
+                    if (wide != (m_FitMode == AspectFitMode.FitInsideParent))
                         delta.y = SizeDeltaFor(p.x / m_Ratio, 1);
                     else
                         delta.x = SizeDeltaFor(p.y * m_Ratio, 0);
