@@ -678,7 +678,7 @@ namespace QortaEngine.UI.Tests
             TestEngine.Frames(1);
             Assert.AreEqual(2f, scene.canvas.scaleFactor, 1e-5f, "an infinite factor is not written");
             var tiny = new[] { new Vector2(1e-30f, 600f), new Vector2(800f, 1e-30f), new Vector2(1e-30f, 1e-30f), new Vector2(0.1f, 0.1f) };
-            foreach (ScreenMatchRule rule in new[] { ScreenMatchRule.BlendWidthOrHeight, ScreenMatchRule.Expand, ScreenMatchRule.Shrink })
+            foreach (ScreenMatchRule rule in new[] { ScreenMatchRule.BlendWidthAndHeight, ScreenMatchRule.Expand, ScreenMatchRule.Shrink })
                 foreach (Vector2 design in tiny)
                 {
                     c.matchRule = rule;
