@@ -112,17 +112,26 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
     const S::Widget& stageWindow = S::WidgetOf("Stage Info Window");
     // The field with its menu row, settings and gauge, under the first page
     // of the introduction; the gauge stays idle (grey) until the bonus is
-    // unlocked, and its frame shows round its fill.
+    // unlocked, and its frame shows round its fill. Two seconds of game time
+    // after the field is in, however long its load took.
     {
-        TemporaryFolder bundle, root, frames;
+        TemporaryFolder bundle, root, frames, script;
         WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
         if (HasFatalFailure())
             return;
+        const std::string wait = script.Path() + "/wait.txt";
+        WriteGameTaps(wait, {}, kPlayFieldLevel);
+        if (HasFatalFailure())
+            return;
         const std::string console =
-            RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 120 -frame-rate 60 -write-frames '" + frames.Path() + "'");
+            RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                          std::string("-frames 120 ") + kGameStepOptions + " -touch-script '" + wait + "' -write-frames '" +
+                              frames.Path() + "'");
         ASSERT_NE(console.find("StoryController: the reader may go on"), std::string::npos) << console;
+        const long in = FieldInFrame(console);
+        ASSERT_GE(in, 0) << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 120), frame)) << console;
         const float ring = (gauge.width + S::WidgetOf("Gauge Pulse").width) / 4;
         ExpectProbes(frame,
                      {
@@ -152,14 +161,17 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
             return;
         const std::string touches = script.Path() + "/taps.txt";
         const S::Widget& menu = S::WidgetOf("Menu Stage Info");
-        WriteGameTaps(touches, {{60, Vector3f(menu.x, menu.y, 0.0f)}});
+        WriteGameTaps(touches, {{60, Vector3f(menu.x, menu.y, 0.0f)}}, kPlayFieldLevel);
         if (HasFatalFailure())
             return;
         const std::string console =
             RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                          "-frames 120 -frame-rate 60 -touch-script '" + touches + "' -write-frames '" + frames.Path() + "'");
+                          std::string("-frames 120 ") + kGameStepOptions + " -touch-script '" + touches +
+                              "' -write-frames '" + frames.Path() + "'");
+        const long in = FieldInFrame(console);
+        ASSERT_GE(in, 0) << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 120), frame)) << console;
         const float catcherX = 150.0f, catcherY = 150.0f;
         ExpectProbes(frame,
                      {
