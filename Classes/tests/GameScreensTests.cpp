@@ -432,7 +432,9 @@ TEST(GameScreens, TheCatchSoundIsInTheMix)
     if (HasFatalFailure())
         return;
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}});
+    // A second after the field is in, however long its load took; paced, so
+    // the mix has the whole clip after it.
+    WriteGameTaps(touches, {{60, field.spawnMin}}, kPlayFieldLevel);
     if (HasFatalFailure())
         return;
     const std::string wavPath = root.Path() + "/mix.wav";
