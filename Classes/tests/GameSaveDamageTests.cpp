@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -244,8 +247,26 @@ TEST(GameSaveTermination, ASessionEndedBySigtermKeepsItsPoints)
     std::string console;
     bool signalled = false;
     char buffer[4096];
-    for (ssize_t count; (count = read(output[0], buffer, sizeof(buffer))) != 0;)
+    // A bound for failure only: a player that hangs in its termination is
+    // killed and the test fails, long before the suite's time-out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    bool hung = false;
+    for (;;)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready = {output[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
+        if (polled == 0)
+        {
+            hung = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        if (polled < 0 && errno == EINTR)
+            continue;
+        const ssize_t count = polled < 0 ? -1 : read(output[0], buffer, sizeof(buffer));
+        if (count == 0)
+            break;
         if (count < 0)
         {
             if (errno == EINTR)
@@ -262,6 +283,7 @@ TEST(GameSaveTermination, ASessionEndedBySigtermKeepsItsPoints)
     close(output[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(hung) << "the player did not end within three minutes\n" << console;
     ASSERT_TRUE(signalled) << console;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << console;
     EXPECT_NE(console.find("The application terminates on signal 15"), std::string::npos) << console;

@@ -79,6 +79,30 @@ std::string FramePath(const std::string& folder, int n)
     return folder + name;
 }
 
+// Runs the game until `frames` frames of a sixtieth of a second of game time
+// after the play field is in, however long its load took, writing its frames
+// to `written`; `last` is the frame number to read then (0 when the field
+// never came in). Returns the console.
+std::string RunPastTheField(const std::string& data, const std::string& root, int frames, const std::string& written,
+                            int& last)
+{
+    TemporaryFolder script;
+    const std::string wait = script.Path() + "/wait.txt";
+    last = 0;
+    WriteGameTaps(wait, {}, kPlayFieldLevel);
+    if (testing::Test::HasFatalFailure())
+        return "";
+    const std::string console =
+        RunGamePlayer(data, root,
+                      "-frames " + std::to_string(frames) + " " + kGameStepOptions + " -touch-script '" + wait +
+                          "' -write-frames '" + written + "'");
+    const long in = FieldInFrame(console);
+    EXPECT_GE(in, 0) << console;
+    if (in >= 0)
+        last = int(in) + frames;
+    return console;
+}
+
 // Runs the field for `frames` frames of a sixtieth of a second of game time
 // after the play field is in, with two taps on its spawn point (at 1 s and
 // 2 s: the creature is caught a quarter second after the first, the dash
@@ -112,17 +136,18 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
     const S::Widget& stageWindow = S::WidgetOf("Stage Info Window");
     // The field with its menu row, settings and gauge, under the first page
     // of the introduction; the gauge stays idle (grey) until the bonus is
-    // unlocked, and its frame shows round its fill.
+    // unlocked, and its frame shows round its fill. Two seconds of game time
+    // after the field is in, however long its load took.
     {
         TemporaryFolder bundle, root, frames;
         WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
         if (HasFatalFailure())
             return;
-        const std::string console =
-            RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 120 -frame-rate 60 -write-frames '" + frames.Path() + "'");
+        int last = 0;
+        const std::string console = RunPastTheField(bundle.Path() + "/Data", root.Path(), 120, frames.Path(), last);
         ASSERT_NE(console.find("StoryController: the reader may go on"), std::string::npos) << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), last), frame)) << console;
         const float ring = (gauge.width + S::WidgetOf("Gauge Pulse").width) / 4;
         ExpectProbes(frame,
                      {
@@ -152,14 +177,17 @@ TEST(GameScreens, EveryWidgetShowsItsSpriteInFrontOfTheField)
             return;
         const std::string touches = script.Path() + "/taps.txt";
         const S::Widget& menu = S::WidgetOf("Menu Stage Info");
-        WriteGameTaps(touches, {{60, Vector3f(menu.x, menu.y, 0.0f)}});
+        WriteGameTaps(touches, {{60, Vector3f(menu.x, menu.y, 0.0f)}}, kPlayFieldLevel);
         if (HasFatalFailure())
             return;
         const std::string console =
             RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                          "-frames 120 -frame-rate 60 -touch-script '" + touches + "' -write-frames '" + frames.Path() + "'");
+                          std::string("-frames 120 ") + kGameStepOptions + " -touch-script '" + touches +
+                              "' -write-frames '" + frames.Path() + "'");
+        const long in = FieldInFrame(console);
+        ASSERT_GE(in, 0) << console;
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), 120), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), int(in) + 120), frame)) << console;
         const float catcherX = 150.0f, catcherY = 150.0f;
         ExpectProbes(frame,
                      {
@@ -420,7 +448,9 @@ TEST(GameScreens, TheCatchSoundIsInTheMix)
     if (HasFatalFailure())
         return;
     const std::string touches = script.Path() + "/taps.txt";
-    WriteGameTaps(touches, {{60, field.spawnMin}});
+    // A second after the field is in, however long its load took; paced, so
+    // the mix has the whole clip after it.
+    WriteGameTaps(touches, {{60, field.spawnMin}}, kPlayFieldLevel);
     if (HasFatalFailure())
         return;
     const std::string wavPath = root.Path() + "/mix.wav";
@@ -524,13 +554,11 @@ TEST(GameScreens, TheStoryPageShowsItsPictureFromTheResources)
     WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
     if (HasFatalFailure())
         return;
-    const int kFrame = 120;
-    const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                                              "-frames " + std::to_string(kFrame) + " -frame-rate 60 -write-frames '" +
-                                                  frames.Path() + "'");
+    int last = 0;
+    const std::string console = RunPastTheField(bundle.Path() + "/Data", root.Path(), 120, frames.Path(), last);
     ASSERT_NE(console.find("StoryController: the reader may go on"), std::string::npos) << console;
     PlayerFrame frame;
-    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), kFrame), frame)) << console;
+    ASSERT_TRUE(ReadPlayerFrame(FramePath(frames.Path(), last), frame)) << console;
     const Vector3f at = S::StoryPictureAt();
     const float texelW = float(S::kStoryPictureWidth) / S::kStoryPictureTexelsWide;
     const float texelH = float(S::kStoryPictureHeight) / S::kStoryPictureTexelsHigh;
@@ -584,13 +612,12 @@ TEST(GameScreens, TheStoryLabelShowsTheTablesTextInFreeTypesCoverage)
         WriteGameDataFolder(bundle.Path() + "/Data", StandingField(true));
         if (HasFatalFailure())
             break;
-        // The page is up before 1 s and its text typed out at twenty characters a second.
-        const int kFrame = 120;
-        const std::string console = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                                                  "-frames " + std::to_string(kFrame) + " -frame-rate 60 -write-frames '" +
-                                                      written.Path() + "'");
+        // The page is up with the field and its text typed out at twenty
+        // characters a second of game time.
+        int last = 0;
+        const std::string console = RunPastTheField(bundle.Path() + "/Data", root.Path(), 120, written.Path(), last);
         PlayerFrame frame;
-        ASSERT_TRUE(ReadPlayerFrame(FramePath(written.Path(), kFrame), frame)) << console;
+        ASSERT_TRUE(ReadPlayerFrame(FramePath(written.Path(), last), frame)) << console;
         const int pixels =
             int(std::lround(S::kLabelSize * float(frame.height) / float(DataFolderPlayField::kVirtualHeight)));
         const double expected = CoverageSum(text, pixels) / 255.0;

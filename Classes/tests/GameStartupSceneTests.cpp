@@ -231,19 +231,22 @@ TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappe
     // player's game clock is real time unless the capture frame rate fixes
     // its step: a loaded machine's long frames (the play field's first one
     // unloads the start-up scene's assets) are not counted in full, so the
-    // game clock falls behind the frames that the taps are counted in. At a
-    // sixtieth of a second a frame, the first page, up with the play field
-    // (about frame 10), lets the reader go on 75 frames later ("Meadow
-    // friends!", fifteen characters at twenty a second, and the extra half
-    // second), so the tap at frame 150 turns to the second page, whose
-    // button is there 66 frames after that tap ends ("Tap to play.", twelve
-    // characters), and the tap at frame 240 ends the story.
+    // game clock falls behind the frames that the taps are counted in. The
+    // taps count from the play field's arrival, however long its load took.
+    // At a sixtieth of a second a frame, the first page, up with the play
+    // field, lets the reader go on 75 frames later ("Meadow friends!",
+    // fifteen characters at twenty a second, and the extra half second), so
+    // the tap at frame 140 turns to the second page, whose button is there 66
+    // frames after that tap ends ("Tap to play.", twelve characters), and the
+    // tap at frame 230 ends the story.
     const DataFolderPlayFieldScreens::Widget& page = DataFolderPlayFieldScreens::WidgetOf("Story Page 1");
-    WriteGameTaps(touches, {{150, Vector3f(page.x, page.y, 0.0f)}, {240, Vector3f(page.x, page.y, 0.0f)}});
+    WriteGameTaps(touches, {{140, Vector3f(page.x, page.y, 0.0f)}, {230, Vector3f(page.x, page.y, 0.0f)}},
+                  kPlayFieldLevel);
     if (HasFatalFailure())
         return;
     const std::string first = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
-                                            "-frames 270 -frame-rate 60 -capture-frame-rate 60 -touch-script '" + touches + "'");
+                                            std::string("-frames 270 ") + kGameStepOptions + " -touch-script '" + touches + "'");
+    EXPECT_GE(FieldInFrame(first), 0) << first;
     const char kGoOn[] = "StoryController: the reader may go on";
     EXPECT_NE(first.find("GameDirector: the first ad waits"), std::string::npos) << first;
     size_t pages = 0;
@@ -254,7 +257,13 @@ TEST(GameStartupScene, TheIntroductionShowsAtTheFirstRunAndIsRememberedOnceTappe
         EXPECT_EQ(first.find(refused), std::string::npos) << refused << "\n" << first;
 
     // Read to its end: the story stays away and the ads need not wait for it.
-    const std::string second = RunGamePlayer(bundle.Path() + "/Data", root.Path(), "-frames 90 -frame-rate 60");
+    const std::string wait = script.Path() + "/wait.txt";
+    WriteGameTaps(wait, {}, kPlayFieldLevel);
+    if (HasFatalFailure())
+        return;
+    const std::string second = RunGamePlayer(bundle.Path() + "/Data", root.Path(),
+                                             std::string("-frames 90 ") + kGameStepOptions + " -touch-script '" + wait + "'");
+    EXPECT_GE(FieldInFrame(second), 0) << second;
     EXPECT_NE(second.find("StoryController: checking the introduction"), std::string::npos) << second;
     EXPECT_NE(second.find("GameDirector: ads start now"), std::string::npos) << second;
     EXPECT_EQ(second.find(kGoOn), std::string::npos) << second;

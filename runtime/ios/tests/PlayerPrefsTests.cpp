@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <gtest/gtest.h>
-#include <string>
 #include <cstring>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class PlayerPrefsTest : public testing::Test
 {
@@ -159,6 +161,17 @@ int RecordConsole(int, const char* format, va_list arguments)
     s_Console += text;
     return 0; // taken: nothing printed
 }
+
+// The console back to the terminal however the test leaves.
+struct ConsoleRecording
+{
+    ConsoleRecording()
+    {
+        s_Console.clear();
+        SetConsolePrintHook(RecordConsole);
+    }
+    ~ConsoleRecording() { SetConsolePrintHook(nullptr); }
+};
 } // namespace
 
 // A save that cannot reach the disk says so once, with the system's reason,
@@ -170,8 +183,7 @@ TEST_F(PlayerPrefsTest, AFailedSaveIsLoggedOnceWithItsReason)
     std::string preferences = m_Root / "Library/Preferences";
     ASSERT_EQ(DeleteTreeAtPath(preferences), 0);
     m_Root.WriteFile("Library/Preferences", "not a folder");
-    s_Console.clear();
-    SetConsolePrintHook(RecordConsole);
+    std::optional<ConsoleRecording> recording(std::in_place);
     const char kLine[] = "The player preferences could not be saved (";
     for (int i = 0; i < 3; ++i)
     {
@@ -186,9 +198,12 @@ TEST_F(PlayerPrefsTest, AFailedSaveIsLoggedOnceWithItsReason)
     m_Root.WriteFile("Library/Preferences", "not a folder");
     PlayerPrefs::SetInt("points", 9);
     EXPECT_FALSE(PlayerPrefs::Save());
-    SetConsolePrintHook(nullptr);
+    recording.reset();
     ASSERT_EQ(unlink(preferences.c_str()), 0);
     ASSERT_EQ(mkdir(preferences.c_str(), 0755), 0);
+    // A good save clears the told failure: the tests after this one start
+    // with none.
+    EXPECT_TRUE(PlayerPrefs::Save());
 
     EXPECT_EQ(CountOccurrences(failed, kLine), 1u) << failed;
     EXPECT_NE(failed.find(std::string("cannot create a new file beside ") + DeviceUserDefaults::FilePath() + ": " +

@@ -116,7 +116,9 @@ public class SaveDataController : MonoBehaviour
         if (good != null)
         {
             data = good;
-            SaveRecord(fileName, data);
+            // The copy too: one an earlier build kept in the store must not
+            // wait for the next save to leave it.
+            Save();
             Debug.LogLevel1(line + string.Format(kLastGoodRead, data.stage, data.points));
             return;
         }

@@ -323,9 +323,13 @@ namespace GameScripts.Tests
                     Assert.IsTrue(log.Any("the last good save (stage 2, 3 points) is read in its place"), string.Join("\n", log.Lines.ToArray()));
                 }
                 Assert.AreEqual(new[] { 2, 3 }, new[] { controller.data.stage, controller.data.points });
+                // Moved by the load itself: the store's file, whose damage
+                // this load just mended, no longer holds the only copy.
+                Assert.IsTrue(System.IO.File.Exists(controller.LastGoodPath), "the load writes the copy's file");
+                Assert.IsFalse(PlayerPrefs.HasKey(copyKey), "the earlier entry is gone once the file holds the copy");
                 controller.Save();
                 Assert.IsTrue(System.IO.File.Exists(controller.LastGoodPath));
-                Assert.IsFalse(PlayerPrefs.HasKey(copyKey), "the earlier entry is gone once the file holds the copy");
+                Assert.IsFalse(PlayerPrefs.HasKey(copyKey));
             }
             finally
             {
