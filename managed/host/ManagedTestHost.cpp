@@ -141,6 +141,12 @@ void StartEngine()
         TagManager::RegisterTag(uint32_t(kFirstUserTag + i), kDataFolderUserTags[i]);
     CreateManager(kClassInputManager, kInputManagerSlot);
     CreateManager(kClassTimeManager, kTimeManagerSlot);
+    // A running player is past its clock's first frames (the first adds no
+    // time, the second a nominal step, and only the third reads the clock):
+    // tests start after them, so what a test's frames add never depends on
+    // whether another test ran frames before it.
+    for (int frame = 0; frame < 3; ++frame)
+        TimeManagerInstance()->Update();
     CreateManager(kClassDelayedCallManager, kDelayedCallManagerSlot);
     CreateManager(kClassPhysicsManager, kPhysicsManagerSlot)->AwakeAfterLoad(0);
     CreateManager(kClassNetworkManager, kNetworkManagerSlot)->AwakeAfterLoad(0);

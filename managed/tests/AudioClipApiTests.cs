@@ -242,6 +242,11 @@ namespace QortaEngine.Tests
         public void AClipPlayedAtAPointPlaysThereOnAnObjectThatGoesWhenItEnds()
         {
             AudioClip clip = AudioClip.Create("blip", 4410, 1, 44100, false, false);
+            // A fresh time manager's first frames add no time or a nominal
+            // step: frames run until one is the 0.05 s counted below,
+            // whichever test ran first.
+            for (int i = 0; i < 10 && Mathf.Abs(Time.deltaTime - 0.05f) > 1e-6f; ++i)
+                TestEngine.Frames(1, 0.05);
             try
             {
                 AudioSource.PlayClipAtPoint(clip, new Vector3(1f, 2f, 3f), 0.5f);

@@ -502,9 +502,7 @@ MonoObject* WrapCoroutineRecord(Coroutine* coroutine)
     MonoClass* klass = Builtin(kBuiltinCoroutine);
     if (klass == nullptr || offset < 0)
         return nullptr;
-    if (coroutine->ownedByScript == 0)
-        LinkOwned(coroutine);
-    coroutine->ownedByScript = 1;
+    MarkCoroutineHeldByScript(coroutine);
     MonoObject* managed = ScriptObjectNew(klass);
     FieldAt<Coroutine*>(managed, offset) = coroutine;
     return managed;
@@ -656,6 +654,13 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
         calls->CancelCallsEither(&behaviour, CoroutineContinue, Registered<CoroutineYieldSlots>().requestPollCallback);
     while (!list.IsEmpty())
         CoroutineStop(list.first);
+}
+
+void MarkCoroutineHeldByScript(Coroutine* coroutine)
+{
+    if (coroutine->ownedByScript == 0)
+        LinkOwned(coroutine);
+    coroutine->ownedByScript = 1;
 }
 
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine)

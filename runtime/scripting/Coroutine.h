@@ -69,6 +69,9 @@ void CoroutineRelease(void* coroutine);
 // queued and done on the main thread before the next delayed-call pass, as
 // records are main-thread state.
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
+// Counts the record as held by a script's handle, as wrapping it for a script
+// does: only such records are taken by the handle's release. Main thread.
+void MarkCoroutineHeldByScript(Coroutine* coroutine);
 // The same for the record a managed Coroutine's field names (its finalizer).
 void QueueCoroutineReleaseOfManagedObject(MonoObject* managed);
 void DrainCoroutineReleases();

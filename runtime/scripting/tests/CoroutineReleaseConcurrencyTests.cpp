@@ -24,7 +24,7 @@ TEST(CoroutineReleaseConcurrency, ReleasesQueuedFromManyThreadsAreEachDrainedOnc
     {
         record = Coroutine{};
         record.refCount = 1;
-        record.ownedByScript = 1;
+        MarkCoroutineHeldByScript(&record);
     }
     std::atomic<int> finished{0};
     std::vector<std::thread> threads;
