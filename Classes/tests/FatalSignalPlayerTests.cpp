@@ -18,7 +18,7 @@ const char kTimeLimit[] = "timeout -s KILL 120";
 TEST_F(DemoDataPlayerTest, AFaultInsideAnAllocationEndsThePlayerNamingTheSignal)
 {
     DataFolderOptions options;
-    options.faultInAllocation = true;
+    options.probeScripts = {"DemoFaultInAllocation"};
     WriteDemoData(options);
     std::string console;
     const int status = RunPlayer("-frames 30", console, kTimeLimit);

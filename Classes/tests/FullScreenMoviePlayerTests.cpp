@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         DataFolderOptions options;
-        options.fullScreenMovie = true;
+        options.probeScripts = {"DemoFullScreenMovie"};
         WriteDemoData(options);
         std::filesystem::create_directories(m_Bundle / "Data/Raw");
         std::filesystem::create_directories(m_Root / "frames");

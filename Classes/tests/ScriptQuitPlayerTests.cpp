@@ -28,7 +28,7 @@ TEST_F(DemoDataPlayerTest, AScriptsQuitWritesTheSameFramesOnEveryDevice)
     {
         SCOPED_TRACE(device.name);
         DataFolderOptions options;
-        options.quitAtFrame4 = true;
+        options.probeScripts = {"DemoQuitAtFrame"};
         options.targetIOSGraphics = device.targetIOSGraphics;
         WriteDemoData(options);
         const std::string frames = m_Root / (std::string("frames-") + std::to_string(written.size()));

@@ -58,27 +58,19 @@ struct DataFolderOptions
     bool usesOnMouseEvents = false;
     // With the demo's scripts: the first scene also gets DataFolderMouseTarget.
     bool mouseTarget = false;
-    // With the demo's scripts: more of them ("QortaDemo.dll" class names,
-    // such as "DemoPrimitiveProbe" and "DemoScreenDensity") that "Level Tour"
-    // also carries, for tests that read in the player's log what they saw.
+    // With the demo's scripts: more of them ("QortaDemo.dll" class names)
+    // that "Level Tour" also carries, for player tests: probes that log what
+    // they saw ("DemoPrimitiveProbe", "DemoScreenDensity"), and scripts that
+    // play "movie.mp4" of "Data/Raw" over the whole screen on their first
+    // update ("DemoFullScreenMovie"; the movie is the caller's to put there),
+    // fault inside an allocation ("DemoFaultInAllocation") or quit in game
+    // frame 4 ("DemoQuitAtFrame").
     std::vector<std::string> probeScripts;
     // With the demo's scripts: the first scene also gets the particle
     // collision probe (DataFolderParticleCollisionProbe), and with breaker its
     // spray also destroys itself on the first collision message it hears.
     bool particleCollisionProbe = false;
     bool particleCollisionBreaker = false;
-    // With the demo's scripts: the tour also plays "movie.mp4" of "Data/Raw"
-    // over the whole screen on its first update (the demo's DemoFullScreenMovie:
-    // fitted, ended by a touch, logging when the game runs again). The movie
-    // is the caller's to put there.
-    bool fullScreenMovie = false;
-    // With the demo's scripts: the tour also faults inside an allocation on
-    // its first update (the demo's DemoFaultInAllocation), for the test of the
-    // player's end at a fatal signal.
-    bool faultInAllocation = false;
-    // With the demo's scripts: the tour also quits the application
-    // (Application.Quit) in the update of game frame 4 (the demo's DemoQuitAtFrame).
-    bool quitAtFrame4 = false;
 
     // The game's assemblies (Assembly-CSharp.dll first, then the libraries it
     // references), copied into "Managed". When given, "mainData" also lists

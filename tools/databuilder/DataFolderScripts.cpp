@@ -162,55 +162,28 @@ bool MakeSaveObjects(SaveObjects& save, const DataFolderOptions& options)
     {
         save.tour = NewGameObjectWithComponents("Level Tour", "Transform", nullptr);
         AddScript(*save.tour, *save.scripts[3]);
+        // A script of the demo's assembly, kept with the others and, when the
+        // tour carries it, added to the tour.
+        const auto demoScript = [&save](const char* name, bool onTour) {
+            MonoScript* script = static_cast<MonoScript*>(
+                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
+            script->SetObjectName(name);
+            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
+            save.scripts.push_back(script);
+            if (onTour)
+                AddScript(*save.tour, *script);
+        };
         // The tour also shows the demo's ads.
-        MonoScript* ads = static_cast<MonoScript*>(
-            Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-        ads->SetObjectName("DemoAds");
-        ads->Init(EngineString(), "DemoAds", "", kDemoAssemblyName, false);
-        save.scripts.push_back(ads);
-        AddScript(*save.tour, *ads);
-        // Scripts the tour carries for player tests.
-        for (const auto& [wanted, name] : {std::pair{options.fullScreenMovie, "DemoFullScreenMovie"},
-                                           std::pair{options.faultInAllocation, "DemoFaultInAllocation"},
-                                           std::pair{options.quitAtFrame4, "DemoQuitAtFrame"}})
-        {
-            if (!wanted)
-                continue;
-            MonoScript* script = static_cast<MonoScript*>(
-                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            script->SetObjectName(name);
-            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
-            save.scripts.push_back(script);
-            AddScript(*save.tour, *script);
-        }
+        demoScript("DemoAds", true);
         if (options.mouseTarget)
-        {
-            MonoScript* script = static_cast<MonoScript*>(
-                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            script->SetObjectName("DemoMouseTarget");
-            script->Init(EngineString(), "DemoMouseTarget", "", kDemoAssemblyName, false);
-            save.scripts.push_back(script);
-        }
-        for (const char* name : {"DemoParticleCollisionProbe", "DemoParticleCollisionBreaker"})
-        {
-            if (!options.particleCollisionProbe ||
-                (!options.particleCollisionBreaker && std::string(name) == "DemoParticleCollisionBreaker"))
-                continue;
-            MonoScript* script = static_cast<MonoScript*>(
-                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            script->SetObjectName(name);
-            script->Init(EngineString(), name, "", kDemoAssemblyName, false);
-            save.scripts.push_back(script);
-        }
+            demoScript("DemoMouseTarget", false);
+        if (options.particleCollisionProbe)
+            demoScript("DemoParticleCollisionProbe", false);
+        if (options.particleCollisionProbe && options.particleCollisionBreaker)
+            demoScript("DemoParticleCollisionBreaker", false);
+        // Scripts the tour carries for player tests.
         for (const std::string& name : options.probeScripts)
-        {
-            MonoScript* script = static_cast<MonoScript*>(
-                Object::CreateByClassID(kClassMonoScript, 0, kMemScriptManager, kCreateObjectDefault));
-            script->SetObjectName(name.c_str());
-            script->Init(EngineString(), name.c_str(), "", kDemoAssemblyName, false);
-            save.scripts.push_back(script);
-            AddScript(*save.tour, *script);
-        }
+            demoScript(name.c_str(), true);
     }
 
     save.prefab = NewGameObjectWithComponents(kStartupPrefabName, "Transform", nullptr);
