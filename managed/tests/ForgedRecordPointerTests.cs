@@ -170,7 +170,7 @@ namespace QortaEngine.Tests
                     new Row("SerializeShort", o => { short s = 1; ((BitStream)o).SerializeShort(ref s); }, "CHECK_PTR"),
                     new Row("Serialize string", o => { string s = "x"; ((BitStream)o).Serialize(ref s); }, "CHECK_PTR"),
                 } },
-                new RecordClass { name = "AsyncOperation", make = () => Resources.UnloadUnusedAssets(), free = "InternalDestroy", rows = new[] {
+                new RecordClass { name = "AsyncOperation", make = () => { IntPtr native; AsyncOperation made = TestEngine.WrapNewOperation(out native); s_Operations.Add(native); return made; }, free = "InternalDestroy", rows = new[] {
                     new Row("isDone", o => f = ((AsyncOperation)o).isDone ? 1f : 0f),
                     new Row("progress", o => f = ((AsyncOperation)o).progress),
                     new Row("set priority", o => ((AsyncOperation)o).priority = 2),
@@ -197,6 +197,11 @@ namespace QortaEngine.Tests
                 } },
             };
         }
+
+        // The test's own operations (an unload of unused assets, the one a
+        // script can make, would go on after the test and destroy a later
+        // test's assets), dropped when it ends.
+        static readonly List<IntPtr> s_Operations = new List<IntPtr>();
 
         [Test]
         public void EveryRowRefusesAnAddressThatIsNoLiveRecordOfItsKind()
@@ -269,6 +274,9 @@ namespace QortaEngine.Tests
                 Object.DestroyImmediateDefault(texture);
                 Object.DestroyImmediateDefault(clip);
                 TestEngine.UseScriptedDownloads(false);
+                foreach (IntPtr operation in s_Operations)
+                    TestEngine.DropOperation(operation);
+                s_Operations.Clear();
             }
         }
 

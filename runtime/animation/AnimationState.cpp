@@ -3,6 +3,7 @@
 #include "runtime/animation/AnimationState.h"
 
 #include "runtime/animation/AnimationEvents.h"
+#include "runtime/core/log/EndlessValueRefusal.h"
 #include "runtime/core/log/Log.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/scene/gameobject/Transform.h"
@@ -98,6 +99,9 @@ AnimationState::~AnimationState()
         std::lock_guard<std::mutex> lock(gLiveStatesMutex);
         LiveStates().erase(this);
     }
+    // Scripts' refusals are remembered by the state's address: a new state
+    // there must be told afresh.
+    ForgetRefusalsOf(this);
     m_Clip = nullptr;
     m_MixingTransforms.clear();
     ReleaseCurves();

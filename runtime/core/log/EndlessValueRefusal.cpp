@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -63,6 +64,17 @@ void RefusalOver(const char* property, int instanceID, const void* subject)
         return;
     std::lock_guard<std::mutex> lock(refusals.mutex);
     refusals.said.erase(std::make_tuple(std::string(property), instanceID, subject));
+    refusals.count.store(refusals.said.size(), std::memory_order_relaxed);
+}
+
+void ForgetRefusalsOf(const void* subject)
+{
+    SaidRefusals& refusals = Said();
+    if (subject == nullptr || refusals.count.load(std::memory_order_relaxed) == 0)
+        return;
+    std::lock_guard<std::mutex> lock(refusals.mutex);
+    for (auto it = refusals.said.begin(); it != refusals.said.end();)
+        it = std::get<2>(*it) == subject ? refusals.said.erase(it) : std::next(it);
     refusals.count.store(refusals.said.size(), std::memory_order_relaxed);
 }
 

@@ -7,8 +7,9 @@
 // True when value is finite; otherwise logs "<property>: <value> is not a
 // finite number and is refused" (against instanceID) and gives false.
 // A setter of something that is no object (instanceID 0) names it by its
-// address as subject, so that each is told once on its own (a freed one's
-// address taken by a new one may cost that one its first message).
+// address as subject, so that each is told once on its own; such a subject
+// forgets its refusals as it goes (ForgetRefusalsOf), so a new one at its
+// address is told afresh.
 bool AcceptFiniteValue(const char* property, double value, int instanceID = 0, const void* subject = nullptr);
 
 // For setters that clamp, where an endless value takes its bound: true unless
@@ -20,3 +21,5 @@ bool AcceptNumber(const char* property, double value, int instanceID = 0, const 
 // value was taken since). RefusalOver: the setter took a value.
 bool RefusalIsNew(const char* property, int instanceID, const void* subject = nullptr);
 void RefusalOver(const char* property, int instanceID, const void* subject = nullptr);
+// Every refusal said of the subject is forgotten: it is going.
+void ForgetRefusalsOf(const void* subject);
