@@ -1,6 +1,7 @@
 // The Animator, its information records, Avatar, AvatarBuilder and HumanTrait
 // as scripts see them, on the demo's bent strip: a generic avatar, the
-// "Straight" and "Bend" states and the "Bend" and "Straighten" parameters.
+// "Straight" and "Bend" states and the "Bend" and "Straighten" parameters
+// (and, where a call takes a layer, the strip under a second layer too).
 using System;
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
@@ -13,6 +14,10 @@ namespace QortaEngine.Tests
     static class AnimatorTestCalls
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeBentStrip();
+        // The same strip under a two-layer controller: "Base Layer" as the
+        // demo's, and "Second Layer" (weight 0) of "Rest" (its default),
+        // "Bend" and "Wave", none leaving by itself.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeTwoLayerStrip();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern Object CopyThroughStoredForm(Object asset);
     }
 
@@ -39,6 +44,15 @@ namespace QortaEngine.Tests
         protected Animator MakeStrip()
         {
             GameObject strip = Keep(AnimatorTestCalls.MakeBentStrip());
+            Assert.IsNotNull(strip);
+            Animator animator = strip.GetComponent<Animator>();
+            Assert.IsNotNull(animator);
+            return animator;
+        }
+
+        protected Animator MakeTwoLayerStrip()
+        {
+            GameObject strip = Keep(AnimatorTestCalls.MakeTwoLayerStrip());
             Assert.IsNotNull(strip);
             Animator animator = strip.GetComponent<Animator>();
             Assert.IsNotNull(animator);
@@ -94,60 +108,134 @@ namespace QortaEngine.Tests
             Assert.AreEqual(235179326, Animator.StringToHash("\u00e9\0x"));
         }
 
-        // The state, its time and the parameters one update after a call.
+        // The states of the two-layer strip by their paths.
+        static readonly string[] s_StatePaths = {
+            "Base Layer.Straight", "Base Layer.Bend", "Second Layer.Rest", "Second Layer.Bend", "Second Layer.Wave" };
+
+        static string At(AnimatorStateInfo info)
+        {
+            foreach (string path in s_StatePaths)
+                if (info.statePathHash == Hash(path))
+                    return At(path, info.normalizedTime);
+            return At(info.statePathHash.ToString(), info.normalizedTime);
+        }
+
+        static string At(string path, float time) { return string.Format("{0} {1:F4}", path, time); }
+
+        // A layer's state and time, and in a transition the next state's.
+        static string LayerOutcome(Animator animator, int layer)
+        {
+            string current = At(animator.GetCurrentAnimatorStateInfo(layer));
+            return animator.IsInTransition(layer) ? current + " to " + At(animator.GetNextAnimatorStateInfo(layer)) : current;
+        }
+
+        // Both layers and the parameters one update after a call.
         static string Outcome(Animator animator)
         {
-            AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
-            string state = info.MatchesName("Bend") ? "Bend" : info.MatchesName("Straight") ? "Straight" : info.statePathHash.ToString();
-            return Outcome(state, info.normalizedTime, animator.ReadFloatParameter("Bend"), animator.ReadBoolParameter("Straighten"));
+            return Outcome(LayerOutcome(animator, 0), LayerOutcome(animator, 1), animator.ReadFloatParameter("Bend"),
+                           animator.ReadBoolParameter("Straighten"));
         }
 
-        static string Outcome(string state, float time, float bend, bool trigger)
+        static string Outcome(string baseLayer, string secondLayer, float bend, bool trigger)
         {
-            return string.Format("{0} {1:F4} bend {2:F3} trigger {3}", state, time, bend, trigger);
+            return string.Format("{0} | {1} | bend {2:F3} trigger {3}", baseLayer, secondLayer, bend, trigger);
         }
 
-        // Each pair makes the same engine call: the state or parameter it
+        // Each pair makes the same engine call: the states and parameters it
         // reaches after one update must be the same, and what the call means
-        // (a layer of -1 finds the state's layer, a time of -infinity keeps
-        // the time of a state already playing), from a fresh strip and from
-        // one a quarter of a second into "Bend". Every clip lasts a second; a
-        // time given is the one the update shows.
+        // (a layer of -1 finds the first layer holding the state's name or
+        // path, a time of -infinity keeps the time of a state already
+        // playing), from a fresh strip and from one a quarter of a second into
+        // the base layer's "Bend" and halfway into the second layer's. The
+        // layers hold different states (and "Bend" each under its own path),
+        // so a default that names the wrong layer shows. Every clip lasts a
+        // second; the update starts a named state at the time given (0 for
+        // -infinity) and steps it on, and leaves the current state (hash 0)
+        // at the time given.
         [Test]
         public void ByNameAndByHashFormsMakeTheSameCall()
         {
-            const string straight = "Straight", bend = "Bend";
+            const float noTime = float.NegativeInfinity;
+            string straight = At("Base Layer.Straight", 0.0625f), bend = At("Base Layer.Bend", 0.3125f);
+            string rest = At("Second Layer.Rest", 0.0625f), secondBend = At("Second Layer.Bend", 0.5625f);
+            string wave = At("Second Layer.Wave", 0.0625f), bendOnSecond = At("Second Layer.Bend", 0.0625f);
+            string intoBend = At("Base Layer.Bend", 0.0625f);
             var cases = new[] {
-                new { name = "Play full", a = (Action<Animator>)(x => x.PlayByName("Bend", -1, float.NegativeInfinity)),
-                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                new { name = "Play full", a = (Action<Animator>)(x => x.PlayByName("Bend", -1, noTime)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "Play one argument", a = (Action<Animator>)(x => x.PlayByName("Bend")),
-                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "Play by hash one argument", a = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"))),
-                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "Play with layer", a = (Action<Animator>)(x => x.PlayByName("Bend", 0)),
-                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "Play by hash with layer", a = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0)),
-                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 0, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
+                new { name = "Play Wave one argument", a = (Action<Animator>)(x => x.PlayByName("Wave")),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), -1, noTime)),
+                      fresh = Outcome(straight, wave, 0.5f, false), moved = Outcome(bend, wave, 0.5f, false) },
+                new { name = "Play Wave by hash one argument", a = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"))),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), -1, noTime)),
+                      fresh = Outcome(straight, wave, 0.5f, false), moved = Outcome(bend, wave, 0.5f, false) },
+                new { name = "Play Wave with layer", a = (Action<Animator>)(x => x.PlayByName("Wave", 1)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), 1, noTime)),
+                      fresh = Outcome(straight, wave, 0.5f, false), moved = Outcome(bend, wave, 0.5f, false) },
+                new { name = "Play Wave by hash with layer", a = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), 1)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), 1, noTime)),
+                      fresh = Outcome(straight, wave, 0.5f, false), moved = Outcome(bend, wave, 0.5f, false) },
+                new { name = "Play Wave at a time", a = (Action<Animator>)(x => x.PlayByName("Wave", -1, 0.75f)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Wave"), -1, 0.75f)),
+                      fresh = Outcome(straight, At("Second Layer.Wave", 0.8125f), 0.5f, false),
+                      moved = Outcome(bend, At("Second Layer.Wave", 0.8125f), 0.5f, false) },
+                new { name = "Play Bend on the second layer", a = (Action<Animator>)(x => x.PlayByName("Bend", 1)),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), 1, noTime)),
+                      fresh = Outcome(straight, bendOnSecond, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
+                new { name = "Play the second layer's Bend by its path",
+                      a = (Action<Animator>)(x => x.PlayByName("Second Layer.Bend")),
+                      b = (Action<Animator>)(x => x.PlayByHash(Hash("Second Layer.Bend"), -1, noTime)),
+                      fresh = Outcome(straight, bendOnSecond, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "CrossFadeByName", a = (Action<Animator>)(x => x.CrossFadeByName("Bend", 0.0f)),
-                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
                 new { name = "CrossFade by hash", a = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f)),
-                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, float.NegativeInfinity)),
-                      fresh = Outcome(bend, 0.0625f, 0.5f, false), inBend = Outcome(bend, 0.3125f, 0.5f, false) },
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Bend"), 0.0f, -1, noTime)),
+                      fresh = Outcome(intoBend, rest, 0.5f, false), moved = Outcome(bend, secondBend, 0.5f, false) },
+                new { name = "CrossFade Wave", a = (Action<Animator>)(x => x.CrossFadeByName("Wave", 0.5f)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, -1, noTime)),
+                      fresh = Outcome(straight, rest + " to " + wave, 0.5f, false),
+                      moved = Outcome(bend, secondBend + " to " + wave, 0.5f, false) },
+                new { name = "CrossFade Wave by hash", a = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, -1, noTime)),
+                      fresh = Outcome(straight, rest + " to " + wave, 0.5f, false),
+                      moved = Outcome(bend, secondBend + " to " + wave, 0.5f, false) },
+                new { name = "CrossFade Wave with layer", a = (Action<Animator>)(x => x.CrossFadeByName("Wave", 0.5f, 1)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, 1, noTime)),
+                      fresh = Outcome(straight, rest + " to " + wave, 0.5f, false),
+                      moved = Outcome(bend, secondBend + " to " + wave, 0.5f, false) },
+                new { name = "CrossFade Wave by hash with layer",
+                      a = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, 1)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, 1, noTime)),
+                      fresh = Outcome(straight, rest + " to " + wave, 0.5f, false),
+                      moved = Outcome(bend, secondBend + " to " + wave, 0.5f, false) },
+                new { name = "CrossFade Wave full", a = (Action<Animator>)(x => x.CrossFadeByName("Wave", 0.5f, -1, 0.25f)),
+                      b = (Action<Animator>)(x => x.CrossFadeByHash(Hash("Wave"), 0.5f, -1, 0.25f)),
+                      fresh = Outcome(straight, rest + " to " + At("Second Layer.Wave", 0.3125f), 0.5f, false),
+                      moved = Outcome(bend, secondBend + " to " + At("Second Layer.Wave", 0.3125f), 0.5f, false) },
                 new { name = "ForceNormalizedTime", a = (Action<Animator>)(x => x.ForceNormalizedTime(0.5f)),
                       b = (Action<Animator>)(x => x.PlayByHash(0, 0, 0.5f)),
-                      fresh = Outcome(straight, 0.5f, 0.5f, false), inBend = Outcome(bend, 0.5f, 0.5f, false) },
+                      fresh = Outcome(At("Base Layer.Straight", 0.5f), rest, 0.5f, false),
+                      moved = Outcome(At("Base Layer.Bend", 0.5f), secondBend, 0.5f, false) },
                 new { name = "WriteFloatParameter", a = (Action<Animator>)(x => x.WriteFloatParameter("Bend", 0.25f)),
                       b = (Action<Animator>)(x => x.WriteFloatParameter(Hash("Bend"), 0.25f)),
-                      fresh = Outcome(straight, 0.0625f, 0.25f, false), inBend = Outcome(bend, 0.3125f, 0.25f, false) },
+                      fresh = Outcome(straight, rest, 0.25f, false), moved = Outcome(bend, secondBend, 0.25f, false) },
                 new { name = "SetTriggerByName", a = (Action<Animator>)(x => x.SetTriggerByName("Straighten")),
                       b = (Action<Animator>)(x => x.SetTriggerByHash(Hash("Straighten"))),
-                      fresh = Outcome(straight, 0.0625f, 0.5f, true), inBend = (string)null },
+                      fresh = Outcome(straight, rest, 0.5f, true), moved = (string)null },
             };
             foreach (var c in cases)
                 for (int start = 0; start < 2; ++start)
@@ -155,19 +243,21 @@ namespace QortaEngine.Tests
                     string[] seen = new string[2];
                     for (int k = 0; k < 2; ++k)
                     {
-                        Animator animator = MakeStrip();
+                        Animator animator = MakeTwoLayerStrip();
                         if (start == 1)
                         {
-                            animator.PlayByHash(Hash(bend), 0, 0.25f);
+                            animator.PlayByHash(Hash("Bend"), 0, 0.25f);
+                            animator.PlayByHash(Hash("Bend"), 1, 0.5f);
                             animator.Update(0.0f);
                         }
                         (k == 0 ? c.a : c.b)(animator);
                         animator.Update(0.0625f);
+                        Assert.AreEqual("Second Layer", animator.GetLayerName(1));
                         seen[k] = Outcome(animator);
                     }
-                    string where = c.name + (start == 0 ? ", fresh" : ", in Bend");
+                    string where = c.name + (start == 0 ? ", fresh" : ", moved");
                     Assert.AreEqual(seen[1], seen[0], where);
-                    string expected = start == 0 ? c.fresh : c.inBend;
+                    string expected = start == 0 ? c.fresh : c.moved;
                     if (expected != null) // (when "Bend" takes the trigger is the transition tests' matter)
                         Assert.AreEqual(expected, seen[0], where);
                 }

@@ -4,7 +4,7 @@
 // clip) leaves after an eighth of its second, over a quarter second, for
 // "Bend", a 1D tree over both clips (thresholds 0 and 1) on the float
 // parameter "Bend" (default 0.5), which goes back on the trigger
-// "Straighten".
+// "Straighten". The managed tests also play it under a second layer.
 #pragma once
 
 #include "runtime/animation/ClipMuscleConstant.h"
@@ -66,19 +66,32 @@ struct Controller
     int clipOrder[3] = { 0, 0, 1 };
 };
 
-inline Controller BuildController(tavrine::memory::Allocator& allocator)
+// The controller's parameters: the float "Bend" (default 0.5) and the
+// trigger "Straighten".
+struct StripParameters
+{
+    tavrine::ValueArrayConstant* description = nullptr;
+    tavrine::ValueArray* defaults = nullptr;
+};
+
+inline StripParameters BuildParameters(tavrine::memory::Allocator& allocator)
 {
     using namespace tavrine;
-    Controller c;
-    for (const char* name : { "Base Layer", "Straight", "Bend", "Base Layer.Straight", "Base Layer.Bend", "Straighten" })
-        c.names.AddPathHash(name);
+    StripParameters p;
     const uint32_t types[] = { kFloatType, kTriggerType };
-    ValueArrayConstant* parameters = ValueArrayConstant::CreateFromTypes(types, 2, allocator);
-    parameters->m_ValueArray[0].m_ID = Hash("Bend");
-    parameters->m_ValueArray[1].m_ID = Hash("Straighten");
-    ValueArray* defaults = ValueArrayConstant::InstantiateValueArray(*parameters, allocator);
-    defaults->m_FloatValues[0] = kDefaultBend;
+    p.description = ValueArrayConstant::CreateFromTypes(types, 2, allocator);
+    p.description->m_ValueArray[0].m_ID = Hash("Bend");
+    p.description->m_ValueArray[1].m_ID = Hash("Straighten");
+    p.defaults = ValueArrayConstant::InstantiateValueArray(*p.description, allocator);
+    p.defaults->m_FloatValues[0] = kDefaultBend;
+    return p;
+}
 
+// "Base Layer"'s machine: "Straight", then "Bend" from the exit time on, and
+// back on the trigger.
+inline tavrine::StateMachineConstant* BuildBaseMachine(tavrine::memory::Allocator& allocator)
+{
+    using namespace tavrine;
     BlendTreeConstant* straightTree = CreateSingleClipBlendTree(0, allocator);
     BlendTreeNodeConstant* nodes[3] = { CreateBlendTreeNodeConstant(allocator), CreateBlendTreeNodeConstant(allocator),
                                         CreateBlendTreeNodeConstant(allocator) };
@@ -102,12 +115,77 @@ inline Controller BuildController(tavrine::memory::Allocator& allocator)
         CreateStateConstant(&back, 1, 1.0f, false, false, 0.0f, &bendTree, 1, Hash("Bend"), Hash("Base Layer.Bend"), 0,
                             true, allocator),
     };
-    StateMachineConstant* machine = CreateStateMachineConstant(states, 2, 0, nullptr, 0, 1, allocator);
-    LayerConstant* layer = LayerConstant::CreateFor(0, 0, allocator);
-    layer->m_BodyMask = HumanPoseMask::InitBoolMaskAllTrue();
-    layer->m_DefaultWeight = 1.0f;
-    layer->m_Binding = Hash("Base Layer");
-    c.constant = CreateControllerConstant(&layer, 1, &machine, 1, parameters, defaults, allocator);
+    return CreateStateMachineConstant(states, 2, 0, nullptr, 0, 1, allocator);
+}
+
+// An override layer of the whole body playing the machine at that index.
+inline tavrine::LayerConstant* BuildLayer(uint32_t machine, const char* name, float weight,
+                                          tavrine::memory::Allocator& allocator)
+{
+    tavrine::LayerConstant* layer = tavrine::LayerConstant::CreateFor(machine, 0, allocator);
+    layer->m_BodyMask = tavrine::HumanPoseMask::InitBoolMaskAllTrue();
+    layer->m_DefaultWeight = weight;
+    layer->m_Binding = Hash(name);
+    return layer;
+}
+
+// The names the base layer's and the parameters' hashes stand for.
+const char* const kBaseNames[] = { "Base Layer", "Straight", "Bend", "Base Layer.Straight", "Base Layer.Bend", "Straighten" };
+
+inline Controller BuildController(tavrine::memory::Allocator& allocator)
+{
+    using namespace tavrine;
+    Controller c;
+    for (const char* name : kBaseNames)
+        c.names.AddPathHash(name);
+    const StripParameters parameters = BuildParameters(allocator);
+    StateMachineConstant* machine = BuildBaseMachine(allocator);
+    LayerConstant* layer = BuildLayer(0, "Base Layer", 1.0f, allocator);
+    c.constant = CreateControllerConstant(&layer, 1, &machine, 1, parameters.description, parameters.defaults, allocator);
+    return c;
+}
+
+// The tests' controller whose layers hold different states, so that a call
+// reaching the wrong layer shows: "Base Layer" as above, and "Second Layer"
+// (weight 0: it moves nothing) of three states without transitions, each
+// playing one clip: "Rest" (the straight clip, its default), "Bend" (the
+// bent clip: a name the base layer holds too, under another path) and
+// "Wave" (the bent clip), a name no other layer holds.
+struct TwoLayerController
+{
+    tavrine::ControllerConstant* constant = nullptr;
+    TOSMap names;
+    // The clip list in leaf order: the base layer's, then "Rest", "Bend" and "Wave".
+    int clipOrder[6] = { 0, 0, 1, 0, 1, 1 };
+};
+
+inline TwoLayerController BuildTwoLayerController(tavrine::memory::Allocator& allocator)
+{
+    using namespace tavrine;
+    TwoLayerController c;
+    const char* const second[3] = { "Rest", "Bend", "Wave" };
+    const char* const secondPaths[3] = { "Second Layer.Rest", "Second Layer.Bend", "Second Layer.Wave" };
+    for (const char* name : kBaseNames)
+        c.names.AddPathHash(name);
+    c.names.AddPathHash("Second Layer");
+    for (int s = 0; s < 3; ++s)
+    {
+        c.names.AddPathHash(second[s]);
+        c.names.AddPathHash(secondPaths[s]);
+    }
+    const StripParameters parameters = BuildParameters(allocator);
+    StateMachineConstant* machines[2] = { BuildBaseMachine(allocator), nullptr };
+    StateConstant* states[3];
+    for (int s = 0; s < 3; ++s)
+    {
+        BlendTreeConstant* tree = CreateSingleClipBlendTree(0, allocator);
+        states[s] = CreateStateConstant(nullptr, 0, 1.0f, false, false, 0.0f, &tree, 1, Hash(second[s]),
+                                        Hash(secondPaths[s]), 0, true, allocator);
+    }
+    machines[1] = CreateStateMachineConstant(states, 3, 0, nullptr, 0, 1, allocator);
+    LayerConstant* layers[2] = { BuildLayer(0, "Base Layer", 1.0f, allocator),
+                                 BuildLayer(1, "Second Layer", 0.0f, allocator) };
+    c.constant = CreateControllerConstant(layers, 2, machines, 2, parameters.description, parameters.defaults, allocator);
     return c;
 }
 } // namespace bentstrip
