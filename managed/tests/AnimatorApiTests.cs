@@ -602,6 +602,31 @@ namespace QortaEngine.Tests
             Assert.IsTrue(animator.isInManagerList);
         }
 
+        // A controller set on a live animator takes a call before the next
+        // update, whatever its layer count: the setter builds the animator's
+        // data for it at once.
+        [Test]
+        public void APlayRightAfterSwappingTheControllerTakesEffect()
+        {
+            Animator animator = MakeStrip();
+            RuntimeAnimatorController own = animator.runtimeAnimatorController;
+            RuntimeAnimatorController twoLayers = MakeTwoLayerStrip().runtimeAnimatorController;
+            animator.PlayByName("Bend", 0, 0.25f);
+            animator.Update(0.1f);
+            animator.runtimeAnimatorController = twoLayers;
+            Assert.AreEqual(2, animator.layerCount);
+            animator.PlayByName("Wave");
+            animator.PlayByName("Bend", 0, 0.5f);
+            animator.Update(0.0625f);
+            Assert.AreEqual(Outcome(At("Base Layer.Bend", 0.5625f), At("Second Layer.Wave", 0.0625f), 0.5f, false),
+                            Outcome(animator));
+            animator.runtimeAnimatorController = own;
+            Assert.AreEqual(1, animator.layerCount);
+            animator.PlayByName("Bend", -1, 0.75f);
+            animator.Update(0.0625f);
+            Assert.AreEqual(At("Base Layer.Bend", 0.8125f), At(animator.GetCurrentAnimatorStateInfo(0)));
+        }
+
         [Test]
         public void EveryInstanceCallOnADestroyedObjectRaisesNullReference()
         {
