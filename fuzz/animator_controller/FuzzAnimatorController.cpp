@@ -103,7 +103,7 @@ void WriteFuzzSeeds()
         options.secondLayer = leaves == 2 ? 1 : -1;
         controllertest::Controller made = controllertest::Build(options, allocator);
         TOSMap names;
-        names.AddPathHash("Base Layer");
+        names.AddPathHash("First Layer");
         AnimationClipReferences clips;
         for (uint32_t k = 0; k < made.constant->LeafCount(); ++k)
             clips.push_back(PPtr<AnimationClip>(NewClip()));

@@ -43,7 +43,7 @@ AnimatorController* NewBase()
     options.treeClips = 2;
     controllertest::Controller made = controllertest::Build(options, allocator);
     TOSMap names;
-    names.AddPathHash("Base Layer");
+    names.AddPathHash("First Layer");
     AnimatorController* controller = static_cast<AnimatorController*>(
         Object::CreateByClassID(kClassAnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
     controller->SetController(*made.constant, names.GetTable(),

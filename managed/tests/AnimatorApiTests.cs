@@ -14,7 +14,7 @@ namespace QortaEngine.Tests
     static class AnimatorTestCalls
     {
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeBentStrip();
-        // The same strip under a two-layer controller: "Base Layer" as the
+        // The same strip under a two-layer controller: "First Layer" as the
         // demo's, and "Second Layer" (weight 0) of "Rest" (its default),
         // "Bend" and "Wave", none leaving by itself.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern GameObject MakeTwoLayerStrip();
@@ -110,7 +110,7 @@ namespace QortaEngine.Tests
 
         // The states of the two-layer strip by their paths.
         static readonly string[] s_StatePaths = {
-            "Base Layer.Straight", "Base Layer.Bend", "Second Layer.Rest", "Second Layer.Bend", "Second Layer.Wave" };
+            "First Layer.Straight", "First Layer.Bend", "Second Layer.Rest", "Second Layer.Bend", "Second Layer.Wave" };
 
         static string At(AnimatorStateInfo info)
         {
@@ -146,7 +146,7 @@ namespace QortaEngine.Tests
         // (a layer of -1 finds the first layer holding the state's name or
         // path, a time of -infinity keeps the time of a state already
         // playing), from a fresh strip and from one a quarter of a second into
-        // the base layer's "Bend" and halfway into the second layer's. The
+        // the first layer's "Bend" and halfway into the second layer's. The
         // layers hold different states (and "Bend" each under its own path),
         // so a default that names the wrong layer shows. Every clip lasts a
         // second; the update starts a named state at the time given (0 for
@@ -156,10 +156,10 @@ namespace QortaEngine.Tests
         public void ByNameAndByHashFormsMakeTheSameCall()
         {
             const float noTime = float.NegativeInfinity;
-            string straight = At("Base Layer.Straight", 0.0625f), bend = At("Base Layer.Bend", 0.3125f);
+            string straight = At("First Layer.Straight", 0.0625f), bend = At("First Layer.Bend", 0.3125f);
             string rest = At("Second Layer.Rest", 0.0625f), secondBend = At("Second Layer.Bend", 0.5625f);
             string wave = At("Second Layer.Wave", 0.0625f), bendOnSecond = At("Second Layer.Bend", 0.0625f);
-            string intoBend = At("Base Layer.Bend", 0.0625f);
+            string intoBend = At("First Layer.Bend", 0.0625f);
             var cases = new[] {
                 new { name = "Play full", a = (Action<Animator>)(x => x.PlayByName("Bend", -1, noTime)),
                       b = (Action<Animator>)(x => x.PlayByHash(Hash("Bend"), -1, noTime)),
@@ -246,8 +246,8 @@ namespace QortaEngine.Tests
                       moved = Outcome(bend, secondBend + " to " + At("Second Layer.Wave", 0.3125f), 0.5f, false) },
                 new { name = "ForceNormalizedTime", a = (Action<Animator>)(x => x.ForceNormalizedTime(0.5f)),
                       b = (Action<Animator>)(x => x.PlayByHash(0, 0, 0.5f)),
-                      fresh = Outcome(At("Base Layer.Straight", 0.5f), rest, 0.5f, false),
-                      moved = Outcome(At("Base Layer.Bend", 0.5f), secondBend, 0.5f, false) },
+                      fresh = Outcome(At("First Layer.Straight", 0.5f), rest, 0.5f, false),
+                      moved = Outcome(At("First Layer.Bend", 0.5f), secondBend, 0.5f, false) },
                 new { name = "WriteFloatParameter", a = (Action<Animator>)(x => x.WriteFloatParameter("Bend", 0.25f)),
                       b = (Action<Animator>)(x => x.WriteFloatParameter(Hash("Bend"), 0.25f)),
                       fresh = Outcome(straight, rest, 0.25f, false), moved = Outcome(bend, secondBend, 0.25f, false) },
@@ -439,7 +439,7 @@ namespace QortaEngine.Tests
             Animator animator = MakeStrip();
             animator.Update(0.0f);
             Assert.AreEqual(1, animator.layerCount);
-            Assert.AreEqual("Base Layer", animator.GetLayerName(0));
+            Assert.AreEqual("First Layer", animator.GetLayerName(0));
             NativeCalls.StartLogCapture();
             string missing;
             try { missing = animator.GetLayerName(1); }
@@ -447,10 +447,10 @@ namespace QortaEngine.Tests
             Assert.IsNull(missing);
             AnimatorStateInfo info = animator.GetCurrentAnimatorStateInfo(0);
             Assert.IsTrue(info.MatchesName("Straight"));
-            Assert.IsTrue(info.MatchesName("Base Layer.Straight"));
+            Assert.IsTrue(info.MatchesName("First Layer.Straight"));
             Assert.IsFalse(info.MatchesName("Bend"));
             Assert.IsFalse(info.MatchesName(null));
-            Assert.AreEqual(Hash("Base Layer.Straight"), info.statePathHash);
+            Assert.AreEqual(Hash("First Layer.Straight"), info.statePathHash);
             Assert.IsTrue(info.loop);
             Assert.AreEqual(1.0f, info.length);
             // Outside a transition the next state is the zeroed record.
@@ -618,13 +618,13 @@ namespace QortaEngine.Tests
             animator.PlayByName("Wave");
             animator.PlayByName("Bend", 0, 0.5f);
             animator.Update(0.0625f);
-            Assert.AreEqual(Outcome(At("Base Layer.Bend", 0.5625f), At("Second Layer.Wave", 0.0625f), 0.5f, false),
+            Assert.AreEqual(Outcome(At("First Layer.Bend", 0.5625f), At("Second Layer.Wave", 0.0625f), 0.5f, false),
                             Outcome(animator));
             animator.runtimeAnimatorController = own;
             Assert.AreEqual(1, animator.layerCount);
             animator.PlayByName("Bend", -1, 0.75f);
             animator.Update(0.0625f);
-            Assert.AreEqual(At("Base Layer.Bend", 0.8125f), At(animator.GetCurrentAnimatorStateInfo(0)));
+            Assert.AreEqual(At("First Layer.Bend", 0.8125f), At(animator.GetCurrentAnimatorStateInfo(0)));
         }
 
         [Test]

@@ -87,9 +87,9 @@ inline StripParameters BuildParameters(tavrine::memory::Allocator& allocator)
     return p;
 }
 
-// "Base Layer"'s machine: "Straight", then "Bend" from the exit time on, and
+// "First Layer"'s machine: "Straight", then "Bend" from the exit time on, and
 // back on the trigger.
-inline tavrine::StateMachineConstant* BuildBaseMachine(tavrine::memory::Allocator& allocator)
+inline tavrine::StateMachineConstant* BuildFirstLayerMachine(tavrine::memory::Allocator& allocator)
 {
     using namespace tavrine;
     BlendTreeConstant* straightTree = CreateSingleClipBlendTree(0, allocator);
@@ -111,8 +111,8 @@ inline tavrine::StateMachineConstant* BuildBaseMachine(tavrine::memory::Allocato
     TransitionConstant* back = CreateTransitionConstant(&trigger, 1, 0, kTransitionDuration, 0.0f, false, allocator);
     StateConstant* states[2] = {
         CreateStateConstant(&toBend, 1, 1.0f, false, false, 0.0f, &straightTree, 1, Hash("Straight"),
-                            Hash("Base Layer.Straight"), 0, true, allocator),
-        CreateStateConstant(&back, 1, 1.0f, false, false, 0.0f, &bendTree, 1, Hash("Bend"), Hash("Base Layer.Bend"), 0,
+                            Hash("First Layer.Straight"), 0, true, allocator),
+        CreateStateConstant(&back, 1, 1.0f, false, false, 0.0f, &bendTree, 1, Hash("Bend"), Hash("First Layer.Bend"), 0,
                             true, allocator),
     };
     return CreateStateMachineConstant(states, 2, 0, nullptr, 0, 1, allocator);
@@ -129,33 +129,33 @@ inline tavrine::LayerConstant* BuildLayer(uint32_t machine, const char* name, fl
     return layer;
 }
 
-// The names the base layer's and the parameters' hashes stand for.
-const char* const kBaseNames[] = { "Base Layer", "Straight", "Bend", "Base Layer.Straight", "Base Layer.Bend", "Straighten" };
+// The names the first layer's and the parameters' hashes stand for.
+const char* const kFirstLayerNames[] = { "First Layer", "Straight", "Bend", "First Layer.Straight", "First Layer.Bend", "Straighten" };
 
 inline Controller BuildController(tavrine::memory::Allocator& allocator)
 {
     using namespace tavrine;
     Controller c;
-    for (const char* name : kBaseNames)
+    for (const char* name : kFirstLayerNames)
         c.names.AddPathHash(name);
     const StripParameters parameters = BuildParameters(allocator);
-    StateMachineConstant* machine = BuildBaseMachine(allocator);
-    LayerConstant* layer = BuildLayer(0, "Base Layer", 1.0f, allocator);
+    StateMachineConstant* machine = BuildFirstLayerMachine(allocator);
+    LayerConstant* layer = BuildLayer(0, "First Layer", 1.0f, allocator);
     c.constant = CreateControllerConstant(&layer, 1, &machine, 1, parameters.description, parameters.defaults, allocator);
     return c;
 }
 
 // The tests' controller whose layers hold different states, so that a call
-// reaching the wrong layer shows: "Base Layer" as above, and "Second Layer"
+// reaching the wrong layer shows: "First Layer" as above, and "Second Layer"
 // (weight 0: it moves nothing) of three states without transitions, each
 // playing one clip: "Rest" (the straight clip, its default), "Bend" (the
-// bent clip: a name the base layer holds too, under another path) and
+// bent clip: a name the first layer holds too, under another path) and
 // "Wave" (the bent clip), a name no other layer holds.
 struct TwoLayerController
 {
     tavrine::ControllerConstant* constant = nullptr;
     TOSMap names;
-    // The clip list in leaf order: the base layer's, then "Rest", "Bend" and "Wave".
+    // The clip list in leaf order: the first layer's, then "Rest", "Bend" and "Wave".
     int clipOrder[6] = { 0, 0, 1, 0, 1, 1 };
 };
 
@@ -165,7 +165,7 @@ inline TwoLayerController BuildTwoLayerController(tavrine::memory::Allocator& al
     TwoLayerController c;
     const char* const second[3] = { "Rest", "Bend", "Wave" };
     const char* const secondPaths[3] = { "Second Layer.Rest", "Second Layer.Bend", "Second Layer.Wave" };
-    for (const char* name : kBaseNames)
+    for (const char* name : kFirstLayerNames)
         c.names.AddPathHash(name);
     c.names.AddPathHash("Second Layer");
     for (int s = 0; s < 3; ++s)
@@ -174,7 +174,7 @@ inline TwoLayerController BuildTwoLayerController(tavrine::memory::Allocator& al
         c.names.AddPathHash(secondPaths[s]);
     }
     const StripParameters parameters = BuildParameters(allocator);
-    StateMachineConstant* machines[2] = { BuildBaseMachine(allocator), nullptr };
+    StateMachineConstant* machines[2] = { BuildFirstLayerMachine(allocator), nullptr };
     StateConstant* states[3];
     for (int s = 0; s < 3; ++s)
     {
@@ -183,7 +183,7 @@ inline TwoLayerController BuildTwoLayerController(tavrine::memory::Allocator& al
                                         Hash(secondPaths[s]), 0, true, allocator);
     }
     machines[1] = CreateStateMachineConstant(states, 3, 0, nullptr, 0, 1, allocator);
-    LayerConstant* layers[2] = { BuildLayer(0, "Base Layer", 1.0f, allocator),
+    LayerConstant* layers[2] = { BuildLayer(0, "First Layer", 1.0f, allocator),
                                  BuildLayer(1, "Second Layer", 0.0f, allocator) };
     c.constant = CreateControllerConstant(layers, 2, machines, 2, parameters.description, parameters.defaults, allocator);
     return c;

@@ -177,7 +177,7 @@ protected:
         options.treeClips = 2;
         controllertest::Controller made = controllertest::Build(options, m_Scratch);
         TOSMap names;
-        names.AddPathHash("Base Layer");
+        names.AddPathHash("First Layer");
         AnimatorController* controller = NewController();
         controller->SetController(*made.constant, names.GetTable(), { PPtr<AnimationClip>(a), PPtr<AnimationClip>(b) });
         return controller;
@@ -282,7 +282,7 @@ protected:
         AnimatorController* controller = NewController("strip");
         controller->SetController(*made.constant, made.names.GetTable(), list);
         EXPECT_NE(controller->GetControllerConstant(), nullptr);
-        EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("Base Layer.Bend")), "Base Layer.Bend");
+        EXPECT_EQ(controller->StringFromID(TOSMap::PathHash("First Layer.Bend")), "First Layer.Bend");
         Avatar* avatar = NewAvatar("strip");
         EXPECT_EQ(AvatarBuilder::BuildAvatar(*avatar, *strip->GetGameObjectPtr(), HumanDescription(), AvatarBuilder::kGeneric, 0), "");
         Animator* animator = Add<Animator>(strip->GetGameObjectPtr(), kClassAnimator);
@@ -630,7 +630,7 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     AnimatorController* controller = TwoClipController(a, b);
     ASSERT_NE(controller->GetControllerConstant(), nullptr);
     EXPECT_TRUE(controller->HasAnimationSet());
-    EXPECT_EQ(controller->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(controller->StringFromID(Crc("First Layer")), "First Layer");
     EXPECT_EQ(controller->StringFromID(12345), "");
 
     AnimatorController* loaded = NewController("loaded");
@@ -642,7 +642,7 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
     EXPECT_TRUE(loaded->HasAnimationSet());
     EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
-    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(loaded->StringFromID(Crc("First Layer")), "First Layer");
     EXPECT_EQ(WriteAsset(*loaded), bytes);
     // Given its own parts again (ASan): the same controller.
     loaded->SetController(*loaded->GetControllerConstant(), loaded->GetTOS(), loaded->GetAnimationClips());
@@ -650,7 +650,7 @@ TEST_F(AnimatorAssetTest, ControllerStoredFormRoundTripsAndBuildsItsSet)
     ASSERT_NE(loaded->GetControllerConstant(), nullptr);
     EXPECT_EQ(loaded->GetControllerConstant()->LeafCount(), 2u);
     EXPECT_EQ(loaded->GetAnimationClips(), controller->GetAnimationClips());
-    EXPECT_EQ(loaded->StringFromID(Crc("Base Layer")), "Base Layer");
+    EXPECT_EQ(loaded->StringFromID(Crc("First Layer")), "First Layer");
 
     // Without a constant there is nothing to build from.
     AnimatorController* empty = NewController("empty");
@@ -1027,7 +1027,7 @@ TEST_F(AnimatorAssetTest, ParameterResultCodesAndLayerQueries)
     animator->Update(1.0f / 32.0f);
     EXPECT_TRUE(animator->IsInTransition(0));
     ASSERT_TRUE(animator->GetAnimatorStateInfo(0, false, next));
-    EXPECT_EQ((uint32_t)next.pathHash, TOSMap::PathHash("Base Layer.Straight"));
+    EXPECT_EQ((uint32_t)next.pathHash, TOSMap::PathHash("First Layer.Straight"));
     EXPECT_EQ(animator->GetLayerCount(), 1);
     {
         LogCapture log;
