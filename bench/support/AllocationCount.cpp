@@ -1,6 +1,7 @@
 // The wrapped allocation entry points: count, then call the real one.
 #include "bench/support/AllocationCount.h"
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/MemoryPool.h"
 
 #include <atomic>
@@ -27,6 +28,7 @@ inline void CountAllocation()
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 uint64_t ThreadAllocationCount() { return tAllocations; }
 uint64_t PoolAllocationCount() { return gPoolAllocations.load(std::memory_order_relaxed); }
+uint64_t SteadyAllocationCount() { return AllocationCount() - (QORTA_SYSTEM_ALLOCATOR ? PoolAllocationCount() : 0); }
 
 extern "C"
 {

@@ -14,3 +14,8 @@ uint64_t ThreadAllocationCount();
 // pool allocated for it): in a sanitizer build every one is a system
 // allocation, so that a block used after its release is reported.
 uint64_t PoolAllocationCount();
+// What a frame in steady state must not make: every allocation counted above,
+// less, in a sanitizer build, the pool blocks, which a pool there takes from
+// the system for every request by design. Elsewhere a pool block taken by the
+// pool's call (not its inline pop off the free list) still counts.
+uint64_t SteadyAllocationCount();
