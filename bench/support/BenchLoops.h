@@ -44,11 +44,12 @@ void BenchTimedRunsCountingAllocations(benchmark::State& state, int64_t itemsPer
 // run() once per iteration, a frame after warm-up that must allocate nothing:
 // "allocations per frame" (SteadyAllocationCount) and "pool blocks per frame"
 // (PoolAllocationCount), and any allocation fails the benchmark with an error
-// that names the frame.
+// that names the frame (and how many of them were a pool's growth).
 template<class Run>
 void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Run&& run)
 {
-    const uint64_t allocationsBefore = SteadyAllocationCount(), poolBlocksBefore = PoolAllocationCount();
+    const uint64_t allocationsBefore = SteadyAllocationCount(), poolBlocksBefore = PoolAllocationCount(),
+                   growthsBefore = PoolGrowthCount();
     for (auto _ : state)
         run();
     const uint64_t allocations = SteadyAllocationCount() - allocationsBefore;
@@ -57,8 +58,11 @@ void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Ru
     state.counters["pool blocks per frame"] = double(PoolAllocationCount() - poolBlocksBefore) / frames;
     if (allocations != 0)
     {
-        const std::string error = std::string(frame) + " allocates after warm-up: " + std::to_string(allocations) +
-                                  " allocations in " + std::to_string(state.iterations()) + " frames";
+        std::string error = frame;
+        error += " allocates after warm-up: " + std::to_string(allocations) + " allocations in " +
+                 std::to_string(state.iterations()) + " frames";
+        if (const uint64_t growths = PoolGrowthCount() - growthsBefore)
+            error += " (" + std::to_string(growths) + " of them a pool's growth)";
         state.SkipWithError(error.c_str());
     }
 }
