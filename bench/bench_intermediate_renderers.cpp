@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <new>
 #include <vector>
 
 namespace
@@ -100,10 +101,17 @@ void BM_AppendRecordsToReservedArray(benchmark::State& state)
 }
 } // namespace
 
-// The counting library wraps the pool's allocation for other programs; this
-// one is linked without that wrap (pool blocks are not heap allocations), so
-// the wrapper's call to the real function is satisfied here.
+// The counting library wraps the pool's calls for other programs; this one
+// is linked without those wraps (pool blocks are not heap allocations), so
+// the wrappers' calls to the real functions are satisfied here.
 extern "C" void* __real__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size) { return pool->Allocate(size); }
+extern "C" void __real__ZN10MemoryPool10DeallocateEPv(MemoryPool* pool, void* block) { pool->Deallocate(block); }
+extern "C" void __real__ZN10MemoryPool13DeallocateAllEv(MemoryPool* pool) { pool->DeallocateAll(); }
+extern "C" void __real__ZN10MemoryPoolC1EbPKciii(MemoryPool* pool, bool threadSafe, const char* name, int blockSize,
+                                                 int largeBlockSize, int label)
+{
+    new (pool) MemoryPool(threadSafe, name, blockSize, largeBlockSize, label);
+}
 
 BENCHMARK(BM_ScheduleMeshDrawFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendRecordsToReservedArray)->Unit(benchmark::kMicrosecond);

@@ -9,8 +9,9 @@
 // one program (the device's last), per patch the model-view-projection
 // uniform and glDrawElements. Both end with glFinish; paired frames give the
 // ratio under shared load. The engine's frame also reports its allocations
-// per frame after warm-up, which fail it unless there are none.
-#include "bench/support/AllocationCount.h"
+// per frame after warm-up (a sanitizer build's pool blocks aside: its pools
+// take a system block for each), which fail it unless there are none; the
+// suite runs that check (CTest entry terrain_frame_allocations).
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchLoops.h"
@@ -329,24 +330,12 @@ void BM_TerrainFrame(benchmark::State& state)
     state.counters["patches"] = double(f.rawPatches.size());
     f.engineDraws = f.engineFrames = 0;
     const uint64_t renderersBefore = f.patchRenderers;
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    const double frames = double(state.iterations());
-    const double allocations = double(AllocationCount() - allocationsBefore);
-    const double renderers = double(f.patchRenderers - renderersBefore);
-    state.counters["allocations per frame"] = allocations / frames;
-    // Equal to the plain frame's patches: both draw the same ones.
-    state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
-    state.counters["patch renderers per frame"] = renderers / frames;
     // The patch renderers' blocks come back from their pool's free list and
     // the trees' light list keeps its storage: a frame allocates nothing.
-    if (allocations != 0)
-    {
-        const std::string error = "the terrain frame allocates after warm-up: " + std::to_string(uint64_t(allocations)) +
-                                  " allocations in " + std::to_string(state.iterations()) + " frames";
-        state.SkipWithError(error.c_str());
-    }
+    BenchFramesAllocatingNothing(state, "the terrain frame", [&f] { f.EngineFrame(); });
+    // Equal to the plain frame's patches: both draw the same ones.
+    state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
+    state.counters["patch renderers per frame"] = double(f.patchRenderers - renderersBefore) / double(state.iterations());
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,8 @@
 //   starts too), what the managed calls allocate inside the engine included;
 //   any left fails the benchmark as well, except, in a sanitizer build, the
 //   blocks taken from memory pools ("pool blocks per frame"), which are
-//   system allocations there by design;
+//   system allocations there by design, unless a block takes its pool past
+//   the most it ever had out (SteadyAllocationCount);
 // - "engine over replay": the frame's time over that of its GL calls replayed
 //   as plain calls on the same context (bench/support/GLFrameRecording.h):
 //   exactly the calls of the frame, the present's flush and the shell's
@@ -47,7 +48,6 @@
 #include "platform/ios/DeviceDisplayLink.h"
 #include "platform/ios/DeviceRunLoop.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
-#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/gles/GLFunctions.h"
 #include "runtime/ios/EngineEntryPoints.h"
@@ -351,10 +351,11 @@ void BM_TitleFrame(benchmark::State& state)
     frameThreadSeconds.reserve(size_t(kMeasuredFrames));
     replaySeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
     replayThreadSeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
-    uint64_t all = 0, poolBlocks = 0;
+    uint64_t all = 0, steadyAllocations = 0, poolBlocks = 0;
     for (auto _ : state)
     {
-        const uint64_t before = AllocationCount(), poolBefore = PoolAllocationCount();
+        const uint64_t before = AllocationCount(), steadyBefore = SteadyAllocationCount(),
+                       poolBefore = PoolAllocationCount();
         const auto start = std::chrono::steady_clock::now();
         const double threadStart = ThreadSeconds();
         TitleFrame::Frame();
@@ -362,6 +363,7 @@ void BM_TitleFrame(benchmark::State& state)
         frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         all += AllocationCount() - before;
+        steadyAllocations += SteadyAllocationCount() - steadyBefore;
         poolBlocks += PoolAllocationCount() - poolBefore;
         if (!replayable)
             continue;
@@ -396,8 +398,6 @@ void BM_TitleFrame(benchmark::State& state)
     const uint64_t renderPath = gRenderSlotAllocations - gCallbackAllocations;
     state.counters["allocations per frame"] = double(all) / frames;
     state.counters["pool blocks per frame"] = double(poolBlocks) / frames;
-    // Where pools hand out system allocations by design, their blocks are not the frame's to avoid.
-    const uint64_t steadyAllocations = QORTA_SYSTEM_ALLOCATOR ? all - poolBlocks : all;
     state.counters["render path allocations per frame"] = double(renderPath) / frames;
     state.counters["camera script callback allocations per frame"] = double(gCallbackAllocations) / frames;
     state.counters["GUI repaint allocations per frame"] = double(gRepaintAllocations) / frames;

@@ -8,9 +8,11 @@
 // same batch meshes from the same buffers: one program (the device's last),
 // per batch the model-view-projection and billboard uniforms and
 // glDrawElements. Both end with glFinish; paired frames give the ratio under
-// shared load. The engine's frame also reports its heap allocations and its
-// batch index rebuilds per frame after warm-up.
-#include "bench/support/AllocationCount.h"
+// shared load. The engine's frame also reports its allocations (a sanitizer
+// build's pool blocks aside: its pools take a system block for each) and its
+// batch index rebuilds per frame after warm-up; any allocation fails it, here
+// and among the trees, and the suite runs that check (CTest entry
+// tree_frame_allocations).
 #include "bench/support/BenchGLTarget.h"
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchLoops.h"
@@ -412,11 +414,7 @@ void BM_TreeFrame(benchmark::State& state)
     state.counters["batches"] = double(f.rawBatches.size());
     f.engineDraws = f.engineFrames = 0;
     f.RemadeBatches();
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    const double frames = double(state.iterations());
-    state.counters["allocations per frame"] = double(AllocationCount() - allocationsBefore) / frames;
+    BenchFramesAllocatingNothing(state, "the tree frame", [&f] { f.EngineFrame(); });
     state.counters["batches remade"] = double(f.RemadeBatches());
     state.counters["draws per frame"] = double(f.engineDraws) / double(f.engineFrames);
 }
@@ -460,7 +458,7 @@ namespace
 // The engine's frame alone with the camera standing among the trees: full
 // trees near it (their per-frame bend, wind, fade and tint properties),
 // loose billboards in the leaves around it, far batches beyond. Its
-// allocations per frame after warm-up.
+// allocations per frame after warm-up, which fail it unless there are none.
 void BM_TreeFrameAmongTrees(benchmark::State& state)
 {
     TreeFrameFixture& f = Fixture();
@@ -471,10 +469,7 @@ void BM_TreeFrameAmongTrees(benchmark::State& state)
     transform->SetLocalPosition(Vector3f(512.0f, 10.0f, 300.0f));
     f.device->InvalidateState();
     BenchWarmUp([&f] { f.EngineFrame(); }, 10);
-    const uint64_t allocationsBefore = AllocationCount();
-    for (auto _ : state)
-        f.EngineFrame();
-    state.counters["allocations per frame"] = double(AllocationCount() - allocationsBefore) / double(state.iterations());
+    BenchFramesAllocatingNothing(state, "the tree frame among the trees", [&f] { f.EngineFrame(); });
     if (const TreeRenderer* trees = f.Trees())
     {
         state.counters["full trees"] = double(trees->GetFullTrees().size());

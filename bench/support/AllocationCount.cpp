@@ -1,6 +1,7 @@
 // The wrapped allocation entry points: count, then call the real one.
 #include "bench/support/AllocationCount.h"
 
+#include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/MemoryPool.h"
 
 #include <atomic>
@@ -22,11 +23,93 @@ inline void CountAllocation()
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tAllocations;
 }
+
+// Each pool's blocks out and the most it ever had out, in a sanitizer build,
+// whose pools give every block back to the system: a block that takes a pool
+// past that most is where the pool would have had to grow. (Elsewhere the
+// pools' inline pops and pushes are not seen, and their timed callers pay
+// nothing for this.) Pools are few; a pool the table cannot hold counts
+// every block as growth, which can only fail a check, never pass one.
+struct PoolBlocksOut
+{
+    const MemoryPool* pool;
+    uint64_t out;
+    uint64_t most;
+};
+constexpr size_t kTrackedPools = 256;
+PoolBlocksOut gPoolBlocksOut[kTrackedPools];
+size_t gTrackedPools = 0;
+std::atomic_flag gPoolBlocksOutLock = ATOMIC_FLAG_INIT;
+std::atomic<uint64_t> gPoolGrowths{0};
+
+class PoolBlocksOutLock
+{
+public:
+    PoolBlocksOutLock()
+    {
+        while (gPoolBlocksOutLock.test_and_set(std::memory_order_acquire))
+        {
+        }
+    }
+    ~PoolBlocksOutLock() { gPoolBlocksOutLock.clear(std::memory_order_release); }
+};
+
+// Under the lock; null when the table is full.
+PoolBlocksOut* FindPoolBlocksOut(const MemoryPool* pool)
+{
+    for (size_t i = 0; i < gTrackedPools; ++i)
+        if (gPoolBlocksOut[i].pool == pool)
+            return &gPoolBlocksOut[i];
+    if (gTrackedPools == kTrackedPools)
+        return nullptr;
+    gPoolBlocksOut[gTrackedPools] = PoolBlocksOut{ pool, 0, 0 };
+    return &gPoolBlocksOut[gTrackedPools++];
+}
+
+void CountPoolBlockOut(const MemoryPool* pool)
+{
+    if (!QORTA_SYSTEM_ALLOCATOR)
+        return;
+    PoolBlocksOutLock lock;
+    PoolBlocksOut* blocks = FindPoolBlocksOut(pool);
+    if (blocks == nullptr || ++blocks->out > blocks->most)
+    {
+        if (blocks != nullptr)
+            blocks->most = blocks->out;
+        gPoolGrowths.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void CountPoolBlockBack(const MemoryPool* pool)
+{
+    if (!QORTA_SYSTEM_ALLOCATOR)
+        return;
+    PoolBlocksOutLock lock;
+    PoolBlocksOut* blocks = FindPoolBlocksOut(pool);
+    if (blocks != nullptr && blocks->out > 0)
+        --blocks->out;
+}
+
+// A new pool, or a cleared one, starts from none: filling it again is growth,
+// as it is where its large blocks went back to the system.
+void ForgetPoolBlocksOut(const MemoryPool* pool)
+{
+    if (!QORTA_SYSTEM_ALLOCATOR)
+        return;
+    PoolBlocksOutLock lock;
+    if (PoolBlocksOut* blocks = FindPoolBlocksOut(pool))
+        blocks->out = blocks->most = 0;
+}
 } // namespace
 
 uint64_t AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 uint64_t ThreadAllocationCount() { return tAllocations; }
 uint64_t PoolAllocationCount() { return gPoolAllocations.load(std::memory_order_relaxed); }
+uint64_t PoolGrowthCount() { return gPoolGrowths.load(std::memory_order_relaxed); }
+uint64_t SteadyAllocationCount()
+{
+    return AllocationCount() - (QORTA_SYSTEM_ALLOCATOR ? PoolAllocationCount() - PoolGrowthCount() : 0);
+}
 
 extern "C"
 {
@@ -79,6 +162,9 @@ void* __real__Z17LabelAllocAlignedmiiiPKci(size_t, int, int, int, const char*, i
 void* __real__Z23LabelAllocOrAbortRoutedmiiPKci(size_t, int, int, const char*, int);
 void* __real__Z12LabelReallocPvmiiiPKci(void*, size_t, int, int, int, const char*, int);
 void* __real__ZN10MemoryPool8AllocateEm(MemoryPool*, size_t);
+void __real__ZN10MemoryPool10DeallocateEPv(MemoryPool*, void*);
+void __real__ZN10MemoryPool13DeallocateAllEv(MemoryPool*);
+void __real__ZN10MemoryPoolC1EbPKciii(MemoryPool*, bool, const char*, int, int, int);
 void* __wrap__Z16LabelAllocRoutedmiiPKci(size_t size, int label, int alignment, const char* file, int line)
 {
     CountAllocation();
@@ -108,6 +194,25 @@ void* __wrap__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size)
     ++tInPool;
     void* block = __real__ZN10MemoryPool8AllocateEm(pool, size);
     --tInPool;
+    if (block != nullptr)
+        CountPoolBlockOut(pool);
     return block;
+}
+void __wrap__ZN10MemoryPool10DeallocateEPv(MemoryPool* pool, void* block)
+{
+    if (block != nullptr)
+        CountPoolBlockBack(pool);
+    __real__ZN10MemoryPool10DeallocateEPv(pool, block);
+}
+void __wrap__ZN10MemoryPool13DeallocateAllEv(MemoryPool* pool)
+{
+    ForgetPoolBlocksOut(pool);
+    __real__ZN10MemoryPool13DeallocateAllEv(pool);
+}
+void __wrap__ZN10MemoryPoolC1EbPKciii(MemoryPool* pool, bool threadSafe, const char* name, int blockSize,
+                                      int largeBlockSize, int label)
+{
+    ForgetPoolBlocksOut(pool);
+    __real__ZN10MemoryPoolC1EbPKciii(pool, threadSafe, name, blockSize, largeBlockSize, label);
 }
 }

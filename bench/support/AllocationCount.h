@@ -14,3 +14,13 @@ uint64_t ThreadAllocationCount();
 // pool allocated for it): in a sanitizer build every one is a system
 // allocation, so that a block used after its release is reported.
 uint64_t PoolAllocationCount();
+// Of those, in a sanitizer build, the blocks that took their pool past the
+// most blocks it ever had out (since it was made or cleared): where its free
+// list would have run dry. Elsewhere 0.
+uint64_t PoolGrowthCount();
+// What a frame in steady state must not make: every allocation counted above,
+// less, in a sanitizer build, the pool blocks that were no growth, which a
+// pool there takes from the system for every request by design. Elsewhere a
+// pool block taken by the pool's call (not its inline pop off the free list)
+// still counts.
+uint64_t SteadyAllocationCount();

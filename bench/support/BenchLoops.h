@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 // Untimed runs first, so that caches, pools and lazily made state are warm.
 template<class Run>
@@ -38,4 +39,30 @@ void BenchTimedRunsCountingAllocations(benchmark::State& state, int64_t itemsPer
     state.counters[counter] = benchmark::Counter(double(AllocationCount() - allocationsBefore) /
                                                  double(state.iterations() * unitsPerRun));
     state.SetItemsProcessed(state.iterations() * itemsPerRun);
+}
+
+// run() once per iteration, a frame after warm-up that must allocate nothing:
+// "allocations per frame" (SteadyAllocationCount) and "pool blocks per frame"
+// (PoolAllocationCount), and any allocation fails the benchmark with an error
+// that names the frame (and how many of them were a pool's growth).
+template<class Run>
+void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Run&& run)
+{
+    const uint64_t allocationsBefore = SteadyAllocationCount(), poolBlocksBefore = PoolAllocationCount(),
+                   growthsBefore = PoolGrowthCount();
+    for (auto _ : state)
+        run();
+    const uint64_t allocations = SteadyAllocationCount() - allocationsBefore;
+    const double frames = double(state.iterations());
+    state.counters["allocations per frame"] = double(allocations) / frames;
+    state.counters["pool blocks per frame"] = double(PoolAllocationCount() - poolBlocksBefore) / frames;
+    if (allocations != 0)
+    {
+        std::string error = frame;
+        error += " allocates after warm-up: " + std::to_string(allocations) + " allocations in " +
+                 std::to_string(state.iterations()) + " frames";
+        if (const uint64_t growths = PoolGrowthCount() - growthsBefore)
+            error += " (" + std::to_string(growths) + " of them a pool's growth)";
+        state.SkipWithError(error.c_str());
+    }
 }
