@@ -345,13 +345,15 @@ TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGL
 
         const Matrix4x4f mvp = ReferenceProduct(projection, ReferenceProduct(view, world));
         const bool cameraChanged = draw % 7 == 0;
-        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, proxy.Calls(kGLFunction_glMapBufferRange));
+        // A block made at the first draw gets storage before its first upload.
+        const int uploads = proxy.Calls(kGLFunction_glBufferData) - proxy.Calls(kGLFunction_glGenBuffers);
+        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, uploads);
         // The unlit program's block holds only the MVP.
         ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
         const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
         EXPECT_EQ(0, std::memcmp(block.shadow, mvp.GetPtr(), 64));
         GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
-        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 0, 64, GL_MAP_READ_BIT);
         ASSERT_NE(nullptr, held);
         EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
@@ -407,7 +409,7 @@ TEST_F(GfxDeviceGLES30Test, TheBlockFollowsEveryCameraChangeToAndFromTheIdentity
             ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
             const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
             GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
-            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 0, 64, GL_MAP_READ_BIT);
             ASSERT_NE(nullptr, held);
             EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64)) << "draw " << draw;
             GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
@@ -1103,10 +1105,18 @@ public:
             Note("disable state", {cap});
             Forward().glDisable(cap);
         };
-        // Where a uniform block's bytes go in its ring depends on every upload
-        // before: the range's offset is left out, the bytes written are kept.
-        // Entry points the context lacks stay null: uniform blocks are used
-        // only when they are all there.
+        // A uniform block's upload re-specifies its buffer: the bytes are kept.
+        m_Table.glBufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+            std::vector<uint64_t> written{target, uint64_t(size), usage};
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            for (GLsizeiptr i = 0; bytes != nullptr && i < size; ++i)
+                written.push_back(bytes[i]);
+            Note("buffer data", written);
+            Forward().glBufferData(target, size, data, usage);
+        };
+        // Where a range sits in a buffer depends on every write before: the
+        // offset is left out, the bytes written are kept. Entry points the
+        // context lacks stay null.
         if (forwardTo.glBindBufferRange != nullptr)
             m_Table.glBindBufferRange = [](GLenum target, GLuint index, GLuint name, GLintptr offset,
                                            GLsizeiptr size) {
