@@ -8,8 +8,8 @@
 // device's frame also reports its GL calls per draw, the buffers it makes and
 // its allocations per frame after warm-up.
 // Two more plain frames feed the matrix through a uniform block as the device
-// feeds its generated program's (the next slot of a ring written through an
-// unsynchronized mapping, that range bound): one with the plain program, one
+// feeds its generated program's (the block's buffer bound at its binding point
+// and re-specified whole with the new matrix): one with the plain program, one
 // with the very program the device draws with. Between them and the device's
 // frame lies only the device's own work; the first two frames show what the
 // driver takes for the block path and for the generated program.
@@ -40,9 +40,6 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,17 +108,12 @@ struct DrawFixture
     bool deviceProgramChecked = false;
     bool deviceProgramDrawsAlike = false;
     GLuint blockBuffer = 0;
-    GLuint blockSlotBytes = 0;
-    GLuint blockOffset = 0;
     bool ready = false;
     bool blockReady = false;
     // The depth, cull and blend state the device's state objects leave in GL,
     // read after a device frame: the plain frames draw under the same tests.
     GLint deviceDepthTest = 0, deviceDepthFunc = GL_LESS, deviceDepthMask = 0;
     GLint deviceCull = 0, deviceCullMode = GL_BACK, deviceBlend = 0;
-
-    // The device's block storage once its ring has grown to its cap.
-    static constexpr GLuint kBlockRingBytes = 1024 * 1024;
 
     DrawFixture()
     {
@@ -166,17 +158,12 @@ struct DrawFixture
         blockProgram = LinkBenchPositionColourProgram(kBlockVertexShader, kFragmentShader);
         const GLuint blockIndex =
             blockProgram != 0 ? GL().glGetUniformBlockIndex(blockProgram, "PerDraw") : GL_INVALID_INDEX;
-        if (blockIndex != GL_INVALID_INDEX && GL().glMapBufferRange != nullptr && GL().glBindBufferRange != nullptr)
+        if (blockIndex != GL_INVALID_INDEX && GL().glBindBufferBase != nullptr)
         {
             GL().glUniformBlockBinding(blockProgram, blockIndex, 0);
-            GLint alignment = 0;
-            GL().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-            const GLuint step = GLuint(std::clamp(alignment, 16, 4096));
-            blockSlotBytes = (64 + step - 1) / step * step;
             GL().glGenBuffers(1, &blockBuffer);
             GL().glBindBuffer(GL_UNIFORM_BUFFER, blockBuffer);
-            GL().glBufferData(GL_UNIFORM_BUFFER, kBlockRingBytes, nullptr, GL_DYNAMIC_DRAW);
-            blockOffset = kBlockRingBytes;
+            GL().glBufferData(GL_UNIFORM_BUFFER, 64, nullptr, GL_DYNAMIC_DRAW);
             blockReady = ready;
         }
         if (ready)
@@ -302,21 +289,10 @@ struct DrawFixture
     void BlockFrame(GLuint program, GLuint binding, GLuint position, GLuint color)
     {
         BindRawState(program, position, color);
-        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
         for (int i = 0; i < kDrawsPerFrame; ++i)
         {
-            blockOffset += blockSlotBytes;
-            const bool wraps = blockOffset + blockSlotBytes > kBlockRingBytes;
-            if (wraps)
-                blockOffset = 0;
-            GL().glBindBufferRange(GL_UNIFORM_BUFFER, binding, blockBuffer, blockOffset, 64);
-            if (wraps)
-                GL().glBufferData(GL_UNIFORM_BUFFER, kBlockRingBytes, nullptr, GL_DYNAMIC_DRAW);
-            if (void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, blockOffset, 64, access))
-            {
-                std::memcpy(mapped, worlds[i].GetPtr(), 64);
-                GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
-            }
+            GL().glBindBufferBase(GL_UNIFORM_BUFFER, binding, blockBuffer);
+            GL().glBufferData(GL_UNIFORM_BUFFER, 64, worlds[i].GetPtr(), GL_DYNAMIC_DRAW);
             GL().glDrawElements(GL_TRIANGLES, (GLsizei)indices.size(), GL_UNSIGNED_SHORT, nullptr);
         }
         EndRawFrame();

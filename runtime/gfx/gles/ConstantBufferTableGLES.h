@@ -1,11 +1,12 @@
 // The uniform buffers of OpenGL ES 3.0 programs: a main-memory shadow of each,
 // uploaded only when a write changed it, and bound at the binding point its
 // program asks for. Keyed by (property-name id, byte size).
-// Each GL buffer is a ring of slots: an upload writes the next slot through an
-// unsynchronized mapping and binds that range, so a draw still waiting for the
-// GPU keeps the bytes it was given. Storage is re-specified only when the ring
-// wraps; where mapping or range binding is missing the whole buffer is
-// re-specified on every upload.
+// An upload re-specifies the whole buffer from its shadow: the driver gives
+// the buffer fresh storage while a draw still waiting for the GPU keeps the
+// bytes it was given, and Mesa takes a same-size re-specification as a plain
+// write that leaves the binding untouched (cheaper than moving a binding from
+// slot to slot of a larger buffer, which makes it set up the program's blocks
+// again at the next draw).
 #pragma once
 
 #include "runtime/core/memory/DynamicArray.h"
@@ -17,13 +18,9 @@
 struct ConstantBufferGLES
 {
     uint8_t* shadow;
-    uint32_t name;       // GL buffer name
-    uint32_t ringBytes;  // GL storage: whole slots
-    uint32_t slotBytes;  // the block's size rounded up to the offset alignment
-    uint32_t offset;     // the slot GL reads now
+    uint32_t name;        // GL buffer name
     int16_t bindingPoint; // -1: none
-    uint8_t dirty;       // the shadow differs from what GL holds
-    uint8_t written;     // a slot of the current storage holds the shadow
+    uint8_t dirty;        // the shadow differs from what GL holds
 };
 
 class ConstantBufferTableGLES
@@ -121,16 +118,12 @@ private:
     static uint32_t MakeKey(uint32_t nameId, uint32_t size) { return nameId | (size << 16); }
     // WriteBytes of any length but a matrix's, into the checked range.
     static void WriteOtherBytes(ConstantBufferGLES& buffer, uint8_t* destination, const void* source, int length);
-    // bindRange: the slot written is bound to the buffer's binding point first.
-    void Upload(ConstantBufferGLES& buffer, uint32_t size, bool ranges, bool bindRange);
-    // The shadow into the slot at `next` of the storage bound to GL_UNIFORM_BUFFER.
-    static void WriteSlot(ConstantBufferGLES& buffer, uint32_t next, uint32_t size);
-    // A new GL name for `buffer` with storage of its ring size, tracked.
-    void MakeStorage(ConstantBufferGLES& buffer);
+    // A new GL name for `buffer` with storage of `size` bytes, tracked.
+    void MakeStorage(ConstantBufferGLES& buffer, uint32_t size);
 
     uint32_t m_Generation = 0;
     DynamicArray<uint32_t> m_Keys{kMemGfxDevice};
     // Bound at every upload: other code binds uniform buffers too
-    // (transform-feedback skinning), and each upload moves to another slot.
+    // (transform-feedback skinning).
     DynamicArray<ConstantBufferGLES> m_Buffers{kMemGfxDevice};
 };

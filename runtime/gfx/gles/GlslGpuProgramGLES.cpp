@@ -129,10 +129,14 @@ void DeleteVariantObjects(uint32_t& vertexShader, uint32_t& fragmentShader, int3
 }
 
 // Constant-buffer values are laid out as std140 places them: a vector at its
-// offset, a matrix as columns of four floats.
+// offset, a matrix as columns of four floats. Only this program's buffers stay
+// bound: another program's block at the same binding point (the fixed-function
+// programs' at 0) would otherwise be bound after it, if registered later.
 const uint8_t* WriteConstantBufferValues(const GpuProgramParamLayout& layout, const uint8_t* cursor)
 {
     ConstantBufferTableGLES* table = gDeviceStateGLES != nullptr ? &gDeviceStateGLES->constantBuffers : nullptr;
+    if (table != nullptr)
+        table->ResetBindings();
     for (const GpuProgramParamLayout::ConstantBuffer& buffer : layout.GetConstantBuffers())
     {
         const int index = table != nullptr ? table->FindAndSetBinding(uint32_t(buffer.m_Name.index),

@@ -33,6 +33,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -225,6 +226,21 @@ TEST_F(GfxDeviceGLES30Test, ABindKeepsTheMipBiasOfAUnitThatHoldsTheTextureAlread
     EXPECT_EQ(0, TextureIdMap::Find(id));
 }
 
+// A GLSL program from its text, made as a shader of that name would make it
+// (its compile messages kept off the console).
+std::unique_ptr<GlslGpuProgramGLES> MakeProgram(const char* text, const char* shaderName)
+{
+    GpuProgramSetup setup;
+    SetCurrentLoadingShaderName(shaderName);
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    {
+        ConsoleCapture quiet;
+        program = std::make_unique<GlslGpuProgramGLES>(text, setup);
+    }
+    SetCurrentLoadingShaderName(nullptr);
+    return program;
+}
+
 // A program whose matrix sits in a uniform block draws what the same program
 // with a plain uniform draws: the device writes the block's bytes.
 TEST_F(GfxDeviceGLES30Test, MatricesInAUniformBlockDrawLikePlainUniforms)
@@ -262,14 +278,7 @@ void main() { color = _Color; }
     for (int which = 0; which < 2; ++which)
     {
         SCOPED_TRACE(which == 0 ? "plain uniform" : "uniform block");
-        GpuProgramSetup setup;
-        SetCurrentLoadingShaderName("Test/Block");
-        std::unique_ptr<GlslGpuProgramGLES> program;
-        {
-            ConsoleCapture quiet;
-            program = std::make_unique<GlslGpuProgramGLES>(which == 0 ? kPlain : kBlock, setup);
-        }
-        SetCurrentLoadingShaderName(nullptr);
+        std::unique_ptr<GlslGpuProgramGLES> program = MakeProgram(which == 0 ? kPlain : kBlock, "Test/Block");
         ASSERT_TRUE(program->IsUsable());
         GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
         ASSERT_NE(nullptr, parameters);
@@ -345,16 +354,100 @@ TEST_F(GfxDeviceGLES30Test, TheBlockOfAnUnlitDrawHoldsTheExactProductAndGoesToGL
 
         const Matrix4x4f mvp = ReferenceProduct(projection, ReferenceProduct(view, world));
         const bool cameraChanged = draw % 7 == 0;
-        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, proxy.Calls(kGLFunction_glMapBufferRange));
+        // A block made at the first draw gets storage before its first upload.
+        const int uploads = proxy.Calls(kGLFunction_glBufferData) - proxy.Calls(kGLFunction_glGenBuffers);
+        EXPECT_EQ(sameWorld && !cameraChanged ? 0 : 1, uploads);
         // The unlit program's block holds only the MVP.
         ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
         const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
         EXPECT_EQ(0, std::memcmp(block.shadow, mvp.GetPtr(), 64));
         GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
-        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+        const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 0, 64, GL_MAP_READ_BIT);
         ASSERT_NE(nullptr, held);
         EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64));
         GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+}
+
+// Sixteen draws of one frame, each into its own 4 x 4 cell of the target with
+// its own colour, read back only once the frame is done: every draw must see
+// its own block values, the matrix in the vertex stage and the colour in the
+// fragment stage, whatever the draws before it wrote. In the interleaved
+// case every other draw is fixed-function (its MVP in a block of its own at
+// the same binding point, made after the program's): the program's draws
+// must still read their own block there.
+TEST_F(GfxDeviceGLES30Test, EveryDrawOfAFrameReadsItsOwnBlockValues)
+{
+    const char* const kBlockBothStages = R"(#version 300 es
+layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; highp vec4 _Color; };
+#ifdef VERTEX
+in vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = _Color; }
+#endif
+)";
+    // Distinct in every channel: a draw that read another's values shows.
+    const auto colorOf = [](int draw) {
+        return ColorRGBAf(float(draw % 4) / 3.0f, float(draw / 4) / 3.0f, float(15 - draw) / 15.0f, 1.0f);
+    };
+    // The full-target quad scaled and moved onto the draw's cell.
+    const auto worldOf = [](int draw) {
+        Matrix4x4f world;
+        world.Get(0, 0) = world.Get(1, 1) = 0.25f;
+        world.Get(0, 3) = -0.75f + 0.5f * float(draw % 4);
+        world.Get(1, 3) = -0.75f + 0.5f * float(draw / 4);
+        return world;
+    };
+    for (const bool interleaved : {false, true})
+    {
+        SCOPED_TRACE(interleaved ? "every other draw fixed-function" : "every draw the program");
+        std::unique_ptr<GlslGpuProgramGLES> program = MakeProgram(kBlockBothStages, "Test/BlockBothStages");
+        ASSERT_TRUE(program->IsUsable());
+        GpuProgramParameters* parameters = Device().PrepareProgramParameters(program.get(), 0);
+        ASSERT_NE(nullptr, parameters);
+        ASSERT_EQ(1u, static_cast<ProgramParametersGLES*>(parameters)->GetLayout().GetConstantBuffers().size());
+        GpuProgram* programs[kShaderStageCount] = {};
+        const GpuProgramParameters* params[kShaderStageCount] = {};
+        programs[kShaderStageVertex] = program.get();
+        params[kShaderStageVertex] = parameters;
+        GpuProgram* const none[kShaderStageCount] = {};
+        const GpuProgramParameters* const noParams[kShaderStageCount] = {};
+
+        Clear(0, 0, 0, 1);
+        Tintwork::PropertySheet material;
+        for (int draw = 0; draw < 16; ++draw)
+        {
+            const ColorRGBAf color = colorOf(draw);
+            const Matrix4x4f world = worldOf(draw);
+            Device().AssignWorldMatrix(world.GetPtr());
+            if (interleaved && draw % 2 == 1)
+            {
+                Device().SetShadersMainThread(none, noParams, nullptr);
+                DrawQuad(-1, -1, 1, 1, 0, color.r, color.g, color.b, color.a);
+                continue;
+            }
+            const float value[4] = {color.r, color.g, color.b, color.a};
+            material.SetVectorProperty(FastPropertyName("_Color"), value);
+            Device().SetShadersMainThread(programs, params, &material);
+            DrawTriangles(Quad(-1, -1, 1, 1));
+        }
+        for (int draw = 0; draw < 16; ++draw)
+        {
+            const ColorRGBAf color = colorOf(draw);
+            const Pixel expected = {uint8_t(std::lround(color.r * 255)), uint8_t(std::lround(color.g * 255)),
+                                    uint8_t(std::lround(color.b * 255)), 255};
+            const int x = 4 * (draw % 4), y = 4 * (draw / 4);
+            for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{3, 3}, std::pair{1, 2}})
+                EXPECT_TRUE(PixelNear(ReadPixel(x + dx, y + dy), expected, 1)) << "draw " << draw;
+        }
+        Device().SetShadersMainThread(none, noParams, nullptr);
+        Device().ReleaseProgramParameters(parameters);
+        Device().InvalidateState();
+        BindBackBuffer();
+        Device().ApplyConstantColor(ColorRGBAf(1, 1, 1, 1));
     }
 }
 
@@ -407,7 +500,7 @@ TEST_F(GfxDeviceGLES30Test, TheBlockFollowsEveryCameraChangeToAndFromTheIdentity
             ASSERT_EQ(1, gDeviceStateGLES->constantBuffers.GetBufferCount());
             const ConstantBufferGLES& block = gDeviceStateGLES->constantBuffers.GetBuffer(0);
             GL().glBindBuffer(GL_UNIFORM_BUFFER, block.name);
-            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, block.offset, 64, GL_MAP_READ_BIT);
+            const void* held = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 0, 64, GL_MAP_READ_BIT);
             ASSERT_NE(nullptr, held);
             EXPECT_EQ(0, std::memcmp(held, mvp.GetPtr(), 64)) << "draw " << draw;
             GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
@@ -1103,10 +1196,18 @@ public:
             Note("disable state", {cap});
             Forward().glDisable(cap);
         };
-        // Where a uniform block's bytes go in its ring depends on every upload
-        // before: the range's offset is left out, the bytes written are kept.
-        // Entry points the context lacks stay null: uniform blocks are used
-        // only when they are all there.
+        // A uniform block's upload re-specifies its buffer: the bytes are kept.
+        m_Table.glBufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+            std::vector<uint64_t> written{target, uint64_t(size), usage};
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            for (GLsizeiptr i = 0; bytes != nullptr && i < size; ++i)
+                written.push_back(bytes[i]);
+            Note("buffer data", written);
+            Forward().glBufferData(target, size, data, usage);
+        };
+        // Where a range sits in a buffer depends on every write before: the
+        // offset is left out, the bytes written are kept. Entry points the
+        // context lacks stay null.
         if (forwardTo.glBindBufferRange != nullptr)
             m_Table.glBindBufferRange = [](GLenum target, GLuint index, GLuint name, GLintptr offset,
                                            GLsizeiptr size) {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace
@@ -100,112 +99,87 @@ TEST_F(GlesDeviceStateTest, OnlyChangedShadowsAreUploaded)
     EXPECT_EQ(table.GetBuffer(0).dirty, 0);
 }
 
-// Each upload writes the next slot of the buffer's storage (a draw still
-// pending reads the previous one) and binds it; the storage is re-specified
-// only once every slot was used.
-TEST_F(GlesDeviceStateTest, UploadsMoveThroughSlotsAndRespecifyOnlyWhenTheRingWraps)
+// The four bytes at `offset` of the buffer named `name`.
+uint32_t StoredWord(uint32_t name, int offset)
+{
+    uint32_t stored = 0;
+    GL().glBindBuffer(GL_UNIFORM_BUFFER, name);
+    if (const void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, offset, 4, GL_MAP_READ_BIT))
+    {
+        std::memcpy(&stored, mapped, 4);
+        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
+    }
+    return stored;
+}
+
+// An upload re-specifies the whole buffer from its shadow, so a draw still
+// pending keeps the storage it was given, and binds the buffer at its point
+// first, which the upload then goes through: two calls, no mapping and no
+// range. A clean buffer is bound again (other code binds the points too).
+TEST_F(GlesDeviceStateTest, EachUploadRespecifiesTheWholeBufferThroughItsBindingPoint)
 {
     ConstantBufferTableGLES& table = m_State.constantBuffers;
     table.Register(1, 100);
-    ASSERT_EQ(table.FindAndSetBinding(1, 0, 100), 0);
+    table.Register(2, 16); // bound nowhere
+    ASSERT_EQ(table.FindAndSetBinding(1, 3, 100), 0);
+    table.UploadAndBind(); // both start dirty
     const ConstantBufferGLES& buffer = table.GetBuffer(0);
-    GLint alignment = 0;
-    GL().glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    ASSERT_GE(buffer.slotBytes, 100u);
-    EXPECT_EQ(buffer.slotBytes % uint32_t(std::max(alignment, 1)), 0u);
-    const uint32_t slots = buffer.ringBytes / buffer.slotBytes;
-    ASSERT_GT(slots, 1u);
-
-    GLCountingProxy proxy(m_Context.Functions());
-    uint32_t value = 0;
-    for (uint32_t upload = 0; upload < slots; ++upload)
-    {
-        ++value;
-        table.WriteBytes(0, 96, &value, 4);
-        table.UploadAndBind();
-        ASSERT_EQ(buffer.offset, upload * buffer.slotBytes);
-    }
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBindBufferRange), int(slots));
     auto getIndexed = reinterpret_cast<PFNGLGETINTEGERI_VPROC>(LookupGLEntryPoint("glGetIntegeri_v"));
     ASSERT_NE(getIndexed, nullptr);
-    GLint bound = -1;
-    getIndexed(GL_UNIFORM_BUFFER_START, 0, &bound);
-    EXPECT_EQ(uint32_t(bound), (slots - 1) * buffer.slotBytes);
+    auto bufferParameter =
+        reinterpret_cast<PFNGLGETBUFFERPARAMETERIVPROC>(LookupGLEntryPoint("glGetBufferParameteriv"));
+    ASSERT_NE(bufferParameter, nullptr);
+    const auto boundAtPoint = [&getIndexed] {
+        GLint bound = -1;
+        getIndexed(GL_UNIFORM_BUFFER_BINDING, 3, &bound);
+        return uint32_t(bound);
+    };
 
-    ++value;
-    table.WriteBytes(0, 96, &value, 4);
+    uint32_t value = 0;
+    for (int upload = 0; upload < 4; ++upload)
+    {
+        SCOPED_TRACE(upload);
+        ++value;
+        table.WriteBytes(0, 96, &value, 4);
+        GLCountingProxy proxy(m_Context.Functions());
+        table.UploadAndBind();
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBindBufferBase), 1);
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
+        EXPECT_EQ(proxy.TotalCalls(), 2) << "bound at its point, then written whole";
+        EXPECT_EQ(boundAtPoint(), buffer.name);
+        GLint bytes = 0;
+        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
+        bufferParameter(GL_UNIFORM_BUFFER, GL_BUFFER_SIZE, &bytes);
+        EXPECT_EQ(bytes, 100);
+        EXPECT_EQ(StoredWord(buffer.name, 96), value);
+    }
+
+    // Another buffer at the point: a clean upload binds ours again, writing nothing.
+    GLuint other = 0;
+    GL().glGenBuffers(1, &other);
+    GL().glBindBufferBase(GL_UNIFORM_BUFFER, 3, other);
+    {
+        GLCountingProxy proxy(m_Context.Functions());
+        table.UploadAndBind();
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
+        EXPECT_EQ(proxy.Calls(kGLFunction_glBindBufferBase), 1);
+    }
+    EXPECT_EQ(boundAtPoint(), buffer.name);
+    GL().glDeleteBuffers(1, &other);
+
+    // A buffer bound nowhere is written through GL_UNIFORM_BUFFER.
+    const uint32_t unbound = 77;
+    table.WriteBytes(1, 12, &unbound, 4);
     table.UploadAndBind();
-    EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
-    EXPECT_EQ(buffer.offset, 0u);
-    uint32_t stored = 0;
-    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-    const void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, 96, 4, GL_MAP_READ_BIT);
-    ASSERT_NE(mapped, nullptr);
-    std::memcpy(&stored, mapped, 4);
-    GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
-    EXPECT_EQ(stored, value);
+    EXPECT_EQ(StoredWord(table.GetBuffer(1).name, 12), unbound);
+    EXPECT_EQ(boundAtPoint(), buffer.name);
 
     // A buffer whose storage went (as with a lost context) gets storage again.
     GL().glDeleteBuffers(1, &buffer.name);
     ++value;
     table.WriteBytes(0, 96, &value, 4);
     table.UploadAndBind();
-    GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-    mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, buffer.offset + 96, 4, GL_MAP_READ_BIT);
-    ASSERT_NE(mapped, nullptr);
-    std::memcpy(&stored, mapped, 4);
-    GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
-    EXPECT_EQ(stored, value);
-}
-
-// A block written at every draw fills its ring many times a frame: each wrap
-// doubles the ring (whole slots, at most 1 MiB), so storage is re-specified
-// ever more rarely, and the bound slot always holds the last write.
-TEST_F(GlesDeviceStateTest, ARingThatWrapsGrowsUpToItsCap)
-{
-    ConstantBufferTableGLES& table = m_State.constantBuffers;
-    table.Register(1, 64);
-    ASSERT_EQ(table.FindAndSetBinding(1, 0, 64), 0);
-    const ConstantBufferGLES& buffer = table.GetBuffer(0);
-    auto getIndexed = reinterpret_cast<PFNGLGETINTEGERI_VPROC>(LookupGLEntryPoint("glGetIntegeri_v"));
-    ASSERT_NE(getIndexed, nullptr);
-    constexpr uint32_t kCap = 1024 * 1024;
-    const auto write = [&table](uint32_t value) {
-        table.WriteBytes(0, 0, &value, 4);
-        table.UploadAndBind();
-    };
-    uint32_t value = 0;
-    uint32_t toFill = buffer.ringBytes / buffer.slotBytes; // the first ring from its first slot
-    GLCountingProxy proxy(m_Context.Functions());
-    for (int wrap = 0; wrap < 6; ++wrap)
-    {
-        SCOPED_TRACE(wrap);
-        proxy.ResetCounts();
-        for (uint32_t upload = 0; upload < toFill; ++upload)
-            write(++value);
-        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 0);
-        EXPECT_EQ(buffer.offset, buffer.ringBytes - buffer.slotBytes);
-        GLint start = -1;
-        getIndexed(GL_UNIFORM_BUFFER_START, 0, &start);
-        EXPECT_EQ(uint32_t(start), buffer.offset);
-        uint32_t stored = 0;
-        GL().glBindBuffer(GL_UNIFORM_BUFFER, buffer.name);
-        const void* mapped = GL().glMapBufferRange(GL_UNIFORM_BUFFER, buffer.offset, 4, GL_MAP_READ_BIT);
-        ASSERT_NE(mapped, nullptr);
-        std::memcpy(&stored, mapped, 4);
-        GL().glUnmapBuffer(GL_UNIFORM_BUFFER);
-        EXPECT_EQ(stored, value);
-
-        // The next write wraps: fresh storage, twice as large unless at the cap.
-        const uint32_t before = buffer.ringBytes;
-        write(++value);
-        EXPECT_EQ(proxy.Calls(kGLFunction_glBufferData), 1);
-        EXPECT_EQ(buffer.offset, 0u);
-        EXPECT_EQ(buffer.ringBytes, std::min(before * 2, kCap / buffer.slotBytes * buffer.slotBytes));
-        toFill = buffer.ringBytes / buffer.slotBytes - 1;
-    }
-    EXPECT_EQ(buffer.ringBytes, kCap / buffer.slotBytes * buffer.slotBytes);
+    EXPECT_EQ(StoredWord(buffer.name, 96), value);
 }
 
 TEST_F(GlesDeviceStateTest, ClearDeletesAndUntracksEveryBuffer)
@@ -288,7 +262,7 @@ TEST_F(GlesDeviceStateTest, BindingPointsPastTheRecordStillBindAndWildOnesAreRef
     {
         GLCountingProxy proxy(m_Context.Functions());
         table.UploadAndBind();
-        EXPECT_EQ(gBindBufferBaseCalls + proxy.Calls(kGLFunction_glBindBufferRange), 1);
+        EXPECT_EQ(gBindBufferBaseCalls + proxy.Calls(kGLFunction_glBindBufferBase), 1);
     }
 
     // Without the entry (or any active table) the buffers upload and nothing is bound.
