@@ -22,8 +22,16 @@ protected:
         gGles30ExtensionTable.entries[kGlesBindBufferBase] = LookupGLEntryPoint("glBindBufferBase");
         gActiveGlesExtensionTable = &gGles30ExtensionTable;
     }
-    void TearDown() override { m_State.constantBuffers.Clear(); }
+    void TearDown() override
+    {
+        m_State.constantBuffers.Clear();
+        // The tables are process-wide: later suites find them as this one did.
+        gGles30ExtensionTable.entries[kGlesBindBufferBase] = m_SavedBindBufferBase;
+        gActiveGlesExtensionTable = m_SavedActiveTable;
+    }
 
+    void* const m_SavedBindBufferBase = gGles30ExtensionTable.entries[kGlesBindBufferBase];
+    GlesExtensionTable* const m_SavedActiveTable = gActiveGlesExtensionTable;
     GlesTestContext m_Context{kEAGLRenderingAPIOpenGLES3};
     DeviceStateGLES m_State;
 };
