@@ -8,23 +8,23 @@ namespace
 // Metal's values, spelled out so the table is checked against names.
 enum : uint32_t
 {
-    kZero = 0, kOne = 1, kSourceColor = 2, kOneMinusSourceColor = 3, kSourceAlpha = 4, kOneMinusSourceAlpha = 5,
-    kDestinationColor = 6, kOneMinusDestinationColor = 7, kDestinationAlpha = 8, kOneMinusDestinationAlpha = 9,
-    kSourceAlphaSaturated = 10,
+    kMetalZero = 0, kMetalOne = 1, kMetalSourceColor = 2, kMetalOneMinusSourceColor = 3, kMetalSourceAlpha = 4,
+    kMetalOneMinusSourceAlpha = 5, kMetalDestinationColor = 6, kMetalOneMinusDestinationColor = 7,
+    kMetalDestinationAlpha = 8, kMetalOneMinusDestinationAlpha = 9, kMetalSourceAlphaSaturated = 10,
 };
 
 TEST(MetalStateTablesTest, BlendFactorsMapByName)
 {
-    const uint32_t want[] = {kZero,           kOne,
-                             kDestinationColor, kSourceColor,
-                             kOneMinusDestinationColor, kSourceAlpha,
-                             kOneMinusSourceColor, kDestinationAlpha,
-                             kOneMinusDestinationAlpha, kSourceAlphaSaturated,
-                             kOneMinusSourceAlpha};
+    const uint32_t want[] = {kMetalZero,           kMetalOne,
+                             kMetalDestinationColor, kMetalSourceColor,
+                             kMetalOneMinusDestinationColor, kMetalSourceAlpha,
+                             kMetalOneMinusSourceColor, kMetalDestinationAlpha,
+                             kMetalOneMinusDestinationAlpha, kMetalSourceAlphaSaturated,
+                             kMetalOneMinusSourceAlpha};
     for (int factor = 0; factor < 11; ++factor)
         EXPECT_EQ(MetalBlendFactor(factor, true), want[factor]) << factor;
-    EXPECT_EQ(MetalBlendFactor(11, true), kOne);
-    EXPECT_EQ(MetalBlendFactor(-1, false), kZero);
+    EXPECT_EQ(MetalBlendFactor(11, true), kMetalOne);
+    EXPECT_EQ(MetalBlendFactor(-1, false), kMetalZero);
 }
 
 TEST(MetalStateTablesTest, CompareStencilBlendOperationAndCullEdges)
