@@ -4,6 +4,9 @@
 #include "runtime/text/tests/TextTestFixture.h"
 #include "testing/GridFont.h"
 
+#include <limits>
+#include <vector>
+
 namespace
 {
 Font* MakeLayoutGridFont(Font* font)
@@ -196,6 +199,96 @@ TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
     EXPECT_EQ(CachedTextMeshCount(), 2);
 }
 
+// Each case changes one thing the lookup compares: the request that follows
+// the label whose guess is the unchanged entry, and the search by hash, both
+// tell it apart; asked again, each finds its own entry.
+TEST_F(TextLayoutTest, EverySettingAndEveryCodeUnitTellsEntriesApart)
+{
+    Font* font = MakeLayoutGridFont(NewFont());
+    struct Request
+    {
+        std::vector<uint16_t> text = UTF16("second label");
+        int anchor = 0, alignment = 0;
+        float wrap = 0, tab = 4, spacing = 1;
+        bool rich = false, pixelCorrect = false;
+        uint32_t color = 0xFFFFFFFF;
+    };
+    const std::vector<uint16_t> longText = UTF16("a label longer than the thirty-two code units kept inline");
+    struct Case
+    {
+        const char* name;
+        void (*change)(Request&);
+        bool longer;
+    };
+    const Case cases[] = {
+        { "anchor", [](Request& r) { r.anchor = 3; }, false },
+        { "alignment", [](Request& r) { r.alignment = 2; }, false },
+        { "wrap width", [](Request& r) { r.wrap = 100; }, false },
+        { "tab size", [](Request& r) { r.tab = 8; }, false },
+        { "line spacing", [](Request& r) { r.spacing = 2; }, false },
+        { "rich text", [](Request& r) { r.rich = true; }, false },
+        { "pixel correct", [](Request& r) { r.pixelCorrect = true; }, false },
+        { "colour's alpha", [](Request& r) { r.color = 0x7FFFFFFF; }, false },
+        { "last code unit", [](Request& r) { r.text.back() = 'm'; }, false },
+        { "first code unit", [](Request& r) { r.text.front() = 'S'; }, false },
+        { "one unit shorter", [](Request& r) { r.text.pop_back(); }, false },
+        { "long text's last unit", [](Request& r) { r.text.back() = 'f'; }, true },
+        { "long text's 33rd unit", [](Request& r) { r.text[32] = 'T'; }, true },
+    };
+    const std::vector<uint16_t> before = UTF16("first label");
+    auto get = [&](const Request& r) {
+        return GetCachedTextMesh(r.text.data(), (int)r.text.size(), font, r.anchor, r.alignment, r.wrap, r.tab,
+                                 r.spacing, r.rich, r.pixelCorrect, r.color, 0, 0);
+    };
+    auto first = [&] {
+        return GetCachedTextMesh(before.data(), (int)before.size(), font, 0, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearCachedTextMeshes();
+        Request plain;
+        if (c.longer)
+            plain.text = longText;
+        Request changed = plain;
+        c.change(changed);
+        first();
+        CachedTextMesh* unchanged = get(plain);
+        first();
+        CachedTextMesh* other = get(changed);
+        EXPECT_NE(other, unchanged) << "the guess";
+        EXPECT_EQ(CachedTextMeshCount(), 3);
+        first();
+        EXPECT_EQ(get(changed), other);
+        EXPECT_EQ(get(plain), unchanged) << "the search";
+        EXPECT_EQ(get(changed), other) << "the search";
+        EXPECT_EQ(CachedTextMeshCount(), 3);
+    }
+}
+
+// A zero of either sign is one setting, as == has it; a wrap width that is no
+// number finds the entry it made instead of making a mesh at every request.
+TEST_F(TextLayoutTest, SignedZerosShareAnEntryAndANaNWidthKeepsItsOwn)
+{
+    Font* font = MakeLayoutGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("zero");
+    auto get = [&](float wrap, float tab = 4) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, wrap, tab, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    CachedTextMesh* zero = get(0.0f);
+    EXPECT_EQ(get(-0.0f), zero);
+    EXPECT_EQ(get(-0.0f, 4), zero);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CachedTextMesh* endless = get(nan);
+    EXPECT_NE(endless, zero);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(get(nan), endless);
+        EXPECT_EQ(get(0.0f), zero);
+    }
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
     Font* font = MakeLayoutGridFont(NewFont());
@@ -221,7 +314,7 @@ TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.anchor);
-        entry.anchor = c.anchor;
+        entry.key.anchor = c.anchor;
         const Vector2f o = CachedTextMesh::GetAlignedOffset(entry, rect);
         EXPECT_EQ(o.x, c.x);
         EXPECT_EQ(o.y, c.y);
