@@ -3,9 +3,6 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/UTF8Conversion.h"
-#include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/VBO.h"
-#include "runtime/gfx/VertexChannel.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/TextRegistrations.h"
@@ -302,24 +299,6 @@ Font* CachedTextMesh::GetFont(const CachedTextMesh& entry)
     if (object != nullptr && object->DynamicClassID() == kClassFont)
         return static_cast<Font*>(object);
     return GetDefaultTextFont();
-}
-
-void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
-{
-    entry.lastUsedFrame = TextFrameCount();
-    if (entry.drawIndices.empty())
-        return;
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
-    void* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
-    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
-        return;
-    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
-    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
-    buffer.UnlockChunk(vertexCount, indexCount);
-    buffer.DrawLastChunk(channels);
 }
 
 namespace

@@ -5,14 +5,18 @@
 
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/gfx/VertexChannel.h"
 #include "runtime/text/Font.h"
+#include "runtime/text/TextRegistrations.h"
 
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-struct ChannelAssigns;
 class Mesh;
 
 // A vertex as CachedTextMesh::Draw sends it: position, colour, uv0 (24 bytes).
@@ -108,3 +112,23 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
 void PruneCachedTextMeshes();
 void ClearCachedTextMeshes();
 int CachedTextMeshCount();
+
+// Inline: every label of a GUI frame draws through here, and the call showed
+// in the label benchmark.
+inline void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
+{
+    entry.lastUsedFrame = TextFrameCount();
+    if (entry.drawIndices.empty())
+        return;
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
+    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
+        return;
+    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
+    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
+    buffer.UnlockChunk(vertexCount, indexCount);
+    buffer.DrawLastChunk(channels);
+}
