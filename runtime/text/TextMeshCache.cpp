@@ -97,6 +97,20 @@ void DestroyEntry(CachedTextMesh* entry)
     delete entry;
 }
 
+// The tab size as the layout takes it, truncated to a whole number; a script's
+// NaN gives 0 and a size past the int range saturates, as the float has no
+// int value there.
+int TruncatedTabSize(float tabSize)
+{
+    if (std::isnan(tabSize))
+        return 0;
+    if (tabSize >= 2147483520.0f)
+        return INT32_MAX;
+    if (tabSize <= -2147483648.0f)
+        return INT32_MIN;
+    return (int)tabSize;
+}
+
 void Generate(CachedTextMesh& entry, Font& font)
 {
     TextMeshSettings settings;
@@ -108,7 +122,7 @@ void Generate(CachedTextMesh& entry, Font& font)
     settings.fontStyle = key.fontStyle;
     settings.lineSpacing = key.lineSpacing;
     settings.alignment = key.alignment;
-    settings.tabSize = (int)key.tabSize;
+    settings.tabSize = TruncatedTabSize(key.tabSize);
     settings.pixelCorrect = key.pixelCorrect;
     TextMeshGenerator generator(entry.text.data(), (int)entry.text.size(), font, settings);
     generator.Prepare();

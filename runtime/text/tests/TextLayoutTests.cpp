@@ -4,6 +4,7 @@
 #include "runtime/text/tests/TextTestFixture.h"
 #include "testing/GridFont.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -287,6 +288,69 @@ TEST_F(TextLayoutTest, SignedZerosShareAnEntryAndANaNWidthKeepsItsOwn)
         EXPECT_EQ(get(0.0f), zero);
     }
     EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
+// A GUI text's wrap width, tab size and line spacing reach the cache as a
+// script set them: one that is no number, or a tab size past the int range,
+// lays out as the setting standing in for it, with every vertex a number.
+TEST_F(TextLayoutTest, SettingsThatAreNoNumberLayOutAsTheirStandIns)
+{
+    Font* font = MakeLayoutGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("two\nlines\tand a tab");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Settings
+    {
+        float wrap, tab, spacing;
+    };
+    struct Case
+    {
+        const char* name;
+        Settings asked, standIn;
+    };
+    const Case cases[] = {
+        { "NaN wrap width", { nan, 4, 1 }, { 0, 4, 1 } },
+        { "endless wrap width", { inf, 4, 1 }, { 0, 4, 1 } },
+        { "NaN tab size", { 0, nan, 1 }, { 0, 0, 1 } },
+        { "tab size below the int range", { 0, -inf, 1 }, { 0, 0, 1 } },
+        { "tab size above the int range", { 0, 3e9f, 1 }, { 0, 2147483520.0f, 1 } },
+        { "NaN line spacing", { 0, 4, nan }, { 0, 4, 1 } },
+        { "endless line spacing", { 0, 4, -inf }, { 0, 4, 1 } },
+    };
+    auto get = [&](const Settings& s) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, s.wrap, s.tab, s.spacing, false, false,
+                                 0xFFFFFFFF, 0, 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CachedTextMesh* asked = get(c.asked);
+        const CachedTextMesh* standIn = get(c.standIn);
+        ASSERT_TRUE(asked != nullptr && standIn != nullptr);
+        ASSERT_EQ(asked->drawVertices.size(), standIn->drawVertices.size());
+        for (size_t i = 0; i < asked->drawVertices.size(); ++i)
+        {
+            const Vector3f& p = asked->drawVertices[i].position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+            EXPECT_EQ(p.x, standIn->drawVertices[i].position.x) << i;
+            EXPECT_EQ(p.y, standIn->drawVertices[i].position.y) << i;
+        }
+        EXPECT_EQ(asked->textRect.height, standIn->textRect.height);
+    }
+}
+
+// At line spacing 0 a dynamic font's larger line has height 0 like the rest:
+// its baseline is not shifted by a size worked out from 0 / 0.
+TEST_F(TextLayoutTest, ZeroLineSpacingShiftsNoLineOfADynamicFont)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    const std::vector<uint16_t> text = UTF16("one <size=30>big</size>\ntwo");
+    const CachedTextMesh* entry =
+        GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 0, true, false, 0xFFFFFFFF, 0, 0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(entry->drawVertices.empty());
+    for (const TextDrawVertex& v : entry->drawVertices)
+        ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+    EXPECT_EQ(entry->textRect.height, 0.0f);
 }
 
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
