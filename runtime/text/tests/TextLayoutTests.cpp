@@ -202,17 +202,21 @@ TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
 
 // Each case changes one thing the lookup compares: the request that follows
 // the label whose guess is the unchanged entry, and the search by hash, both
-// tell it apart; asked again, each finds its own entry.
+// tell it apart; asked again, each finds its own entry. The font is dynamic,
+// so that its size and style overrides count.
 TEST_F(TextLayoutTest, EverySettingAndEveryCodeUnitTellsEntriesApart)
 {
-    Font* font = MakeLayoutGridFont(NewFont());
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    Font* otherFont = MakeLayoutGridFont(NewFont());
     struct Request
     {
         std::vector<uint16_t> text = UTF16("second label");
+        bool otherFont = false;
         int anchor = 0, alignment = 0;
         float wrap = 0, tab = 4, spacing = 1;
         bool rich = false, pixelCorrect = false;
         uint32_t color = 0xFFFFFFFF;
+        int size = 0, style = 0;
     };
     const std::vector<uint16_t> longText = UTF16("a label longer than the thirty-two code units kept inline");
     struct Case
@@ -222,6 +226,9 @@ TEST_F(TextLayoutTest, EverySettingAndEveryCodeUnitTellsEntriesApart)
         bool longer;
     };
     const Case cases[] = {
+        { "font", [](Request& r) { r.otherFont = true; }, false },
+        { "font size", [](Request& r) { r.size = 20; }, false },
+        { "font style", [](Request& r) { r.style = 1; }, false },
         { "anchor", [](Request& r) { r.anchor = 3; }, false },
         { "alignment", [](Request& r) { r.alignment = 2; }, false },
         { "wrap width", [](Request& r) { r.wrap = 100; }, false },
@@ -238,8 +245,8 @@ TEST_F(TextLayoutTest, EverySettingAndEveryCodeUnitTellsEntriesApart)
     };
     const std::vector<uint16_t> before = UTF16("first label");
     auto get = [&](const Request& r) {
-        return GetCachedTextMesh(r.text.data(), (int)r.text.size(), font, r.anchor, r.alignment, r.wrap, r.tab,
-                                 r.spacing, r.rich, r.pixelCorrect, r.color, 0, 0);
+        return GetCachedTextMesh(r.text.data(), (int)r.text.size(), r.otherFont ? otherFont : font, r.anchor,
+                                 r.alignment, r.wrap, r.tab, r.spacing, r.rich, r.pixelCorrect, r.color, r.size, r.style);
     };
     auto first = [&] {
         return GetCachedTextMesh(before.data(), (int)before.size(), font, 0, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
