@@ -2,6 +2,7 @@
 #include "runtime/text/TextMeshCache.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/core/utility/UTF8Conversion.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/text/TextMeshGenerator.h"
@@ -97,20 +98,6 @@ void DestroyEntry(CachedTextMesh* entry)
     delete entry;
 }
 
-// The tab size as the layout takes it, truncated to a whole number; a script's
-// NaN gives 0 and a size past the int range saturates, as the float has no
-// int value there.
-int TruncatedTabSize(float tabSize)
-{
-    if (std::isnan(tabSize))
-        return 0;
-    if (tabSize >= 2147483520.0f)
-        return INT32_MAX;
-    if (tabSize <= -2147483648.0f)
-        return INT32_MIN;
-    return (int)tabSize;
-}
-
 void Generate(CachedTextMesh& entry, Font& font)
 {
     TextMeshSettings settings;
@@ -122,7 +109,8 @@ void Generate(CachedTextMesh& entry, Font& font)
     settings.fontStyle = key.fontStyle;
     settings.lineSpacing = key.lineSpacing;
     settings.alignment = key.alignment;
-    settings.tabSize = TruncatedTabSize(key.tabSize);
+    // A script's tab size may be NaN or past the int range.
+    settings.tabSize = TruncateToInt(key.tabSize);
     settings.pixelCorrect = key.pixelCorrect;
     TextMeshGenerator generator(entry.text.data(), (int)entry.text.size(), font, settings);
     generator.Prepare();

@@ -319,7 +319,7 @@ TEST_F(TextLayoutTest, SettingsThatAreNoNumberLayOutAsTheirStandIns)
         { "endless wrap width", { inf, 4, 1 }, { 0, 4, 1 } },
         { "NaN tab size", { 0, nan, 1 }, { 0, 0, 1 } },
         { "tab size below the int range", { 0, -inf, 1 }, { 0, 0, 1 } },
-        { "tab size above the int range", { 0, 3e9f, 1 }, { 0, 2147483520.0f, 1 } },
+        { "tab size above the int range", { 0, 3e9f, 1 }, { 0, 2147483647.0f, 1 } },
         { "NaN line spacing", { 0, 4, nan }, { 0, 4, 1 } },
         { "endless line spacing", { 0, 4, -inf }, { 0, 4, 1 } },
     };
