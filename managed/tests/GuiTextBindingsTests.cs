@@ -168,6 +168,85 @@ namespace QortaEngine.Tests
             font.GetCharacterInfo('Q', out small, 0);
             Assert.Greater(big.width, small.width, "size 24 is wider than the font's own 16");
         }
+
+        // The font's rebuild handler runs in the middle of a text mesh's
+        // layout, which goes on with the font, the text mesh and its game
+        // object after it: a script destroying one of them (or a skin, whose
+        // styles an immediate-mode layout would be using) at once, or
+        // unloading the font, is refused with a message; Destroy still takes
+        // it at the end of the frame.
+        [Test]
+        public void WhatALayoutUsesIsNotDestroyedAtOnceFromItsFontsRebuildHandler()
+        {
+            const string kObjectsRefused = "immediately is not permitted during physics trigger/contact";
+            const string kAssetsRefused =
+                "Destroying assets immediately is not permitted during a font texture rebuild callback. You must use Destroy instead.";
+            const string kUnloadRefused =
+                "Unloading assets is not permitted during a font texture rebuild callback. Unload them after it instead.";
+            var cases = new[] {
+                new { name = "DestroyImmediate font", target = "font", immediate = true, refusal = kAssetsRefused },
+                new { name = "UnloadAsset font", target = "font", immediate = true, refusal = kUnloadRefused },
+                new { name = "DestroyImmediate text mesh", target = "text mesh", immediate = true, refusal = kObjectsRefused },
+                new { name = "DestroyImmediate game object", target = "game object", immediate = true, refusal = kObjectsRefused },
+                new { name = "DestroyImmediate skin", target = "skin", immediate = true, refusal = kAssetsRefused },
+                new { name = "Destroy font", target = "font", immediate = false, refusal = "" },
+                new { name = "Destroy game object", target = "game object", immediate = false, refusal = "" },
+            };
+            foreach (var c in cases)
+            {
+                int calls = 0;
+                // As in the generator test above: the size where this frame's
+                // glyphs fit only after a rebuild depends on the face.
+                for (int size = 20; size <= 64 && calls == 0; size += 4)
+                {
+                    Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+                    font.RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
+                    TestEngine.RunFrame();
+                    GameObject holder = new GameObject("label");
+                    TextMesh text = holder.AddComponent<TextMesh>();
+                    text.text = "";
+                    text.font = font;
+                    text.fontSize = size;
+                    GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+                    Object target = c.target == "font" ? font : c.target == "text mesh" ? text
+                        : c.target == "skin" ? skin : (Object)holder;
+                    bool goneInHandler = false;
+                    font.textureRebuilt += () => {
+                        ++calls;
+                        if (c.name.StartsWith("UnloadAsset"))
+                            Resources.UnloadAsset(target);
+                        else if (c.immediate)
+                            Object.DestroyImmediateDefault(target);
+                        else
+                            Object.DestroyNoDelay(target);
+                        goneInHandler = target == null;
+                    };
+                    NativeCalls.StartLogCapture();
+                    text.text = "abcdefghijklmnop";
+                    string log = NativeCalls.StopLogCapture();
+                    if (calls == 0)
+                    {
+                        Object.DestroyImmediateDefault(holder);
+                        Object.DestroyImmediateDefault(font);
+                        Object.DestroyImmediateDefault(skin);
+                        continue;
+                    }
+                    Assert.AreEqual(1, calls, c.name);
+                    Assert.IsFalse(goneInHandler, c.name + ": gone inside the handler");
+                    Assert.IsTrue(target != null, c.name + ": still there after the layout");
+                    Assert.IsTrue(c.refusal == "" || log.Contains(c.refusal), c.name + ": log: " + log);
+                    TestEngine.RunFrame();
+                    Assert.AreEqual(c.immediate, target != null, c.name + ": after the frame");
+                    if (holder != null)
+                        Object.DestroyImmediateDefault(holder);
+                    if (font != null)
+                        Object.DestroyImmediateDefault(font);
+                    Object.DestroyImmediateDefault(skin);
+                    Assert.IsTrue(holder == null && font == null && skin == null, c.name + ": destroyed at once after it");
+                }
+                Assert.AreEqual(1, calls, c.name + ": the texture was rebuilt once");
+            }
+        }
     }
 
     public class TextGeneratorBindingTests
