@@ -12,6 +12,7 @@
 #include "platform/ios/DeviceFrameworks.h"
 #include "platform/ios/DeviceNotificationCenter.h"
 #include "platform/ios/DeviceScreen.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/ios/EngineEntryPoints.h"
 #include "runtime/ios/EngineScreenEntries.h"
 #include "runtime/ios/EngineSettingsEntries.h"
@@ -34,16 +35,7 @@ std::string s_LayerClass;
 
 // Truncation toward zero that stays defined for every float: a NaN size
 // (a broken layout) is 0 pixels, one past the int range stops at its edge.
-int TruncatePixels(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return (int)value;
-}
+int TruncatePixels(float value) { return TruncateToInt(value); }
 QortaView* s_AppView = nullptr;
 
 void PostFromView(const char* name, const QortaView* view)

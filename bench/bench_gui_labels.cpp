@@ -3,11 +3,15 @@
 // it (CachedTextMesh::Draw), against the same 200 meshes held and copied
 // through the device's dynamic vertex buffer directly, with the same channels
 // and draws. The device keeps every chunk in memory, so both sides pay the
-// same copies. The engine's frame also reports its heap allocations after
-// warm-up, dispatch included.
+// same copies; it is defined in a file of its own, so both sides call its
+// buffer through the virtual functions, as the engine calls a real device
+// (beside the raw loop, its calls were inlined into that side alone). The
+// engine's frame also reports its heap allocations after warm-up, dispatch
+// included.
 #include "bench/support/BenchInTurn.h"
 #include "bench/support/BenchLoops.h"
 #include "bench/support/BenchManaged.h"
+#include "bench/support/MemoryBufferDevice.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/GfxDeviceNull.h"
@@ -33,53 +37,12 @@ namespace
 {
 const int kLabels = 200;
 
-// A dynamic buffer whose chunks live in memory: the copies are real, the draw records only.
-class MemoryDynamicVBO final : public DynamicVBO
-{
-public:
-    bool LockChunk(uint32_t channels, int vertexCount, int indexCount, int, void*& vertices, uint16_t*& indices) override
-    {
-        m_LastChunkChannels = channels;
-        m_LastChunkStride = 24;
-        m_Vertices.resize(std::max<size_t>(m_Vertices.size(), (size_t)vertexCount * 24));
-        m_Indices.resize(std::max<size_t>(m_Indices.size(), (size_t)indexCount));
-        vertices = m_Vertices.data();
-        indices = m_Indices.data();
-        m_ChunkLocked = 1;
-        return true;
-    }
-    void UnlockChunk(int vertices, int indices) override
-    {
-        m_ChunkLocked = 0;
-        m_LastVertices = vertices;
-        m_LastIndices = indices;
-    }
-    void DrawLastChunk(const ChannelAssigns&) override
-    {
-        ++draws;
-        benchmark::DoNotOptimize(m_Vertices.data()[m_LastVertices > 0 ? 0 : 1]);
-    }
-    int64_t draws = 0;
-
-private:
-    std::vector<uint8_t> m_Vertices;
-    std::vector<uint16_t> m_Indices;
-    int m_LastVertices = 0, m_LastIndices = 0;
-};
-
-class MemoryBufferDevice final : public GfxDeviceNull
-{
-public:
-    DynamicVBO& AccessDynamicVBO() override { return buffer; }
-    MemoryDynamicVBO buffer;
-};
-
 struct LabelWorld
 {
     Font* font = nullptr;
     std::vector<std::vector<uint16_t>> texts;
     std::vector<CachedTextMesh*> held;
-    MemoryBufferDevice* device = nullptr;
+    GfxDeviceNull* device = nullptr;
     ChannelAssigns channels;
     BehaviourListNode owner;
     GUIControlIDState ids;
@@ -104,7 +67,7 @@ bool StartWorld()
         RegisterClass_Texture2D();
         RegisterClass_Font();
         FinishBenchClassRegistration();
-        g_World.device = QORTA_NEW(MemoryBufferDevice, kMemGfxDevice)();
+        g_World.device = NewMemoryBufferDevice();
         SetCurrentGfxDevice(g_World.device);
         Registered<TextSlots>().FrameCount = [] { return 1; };
         Font* font = static_cast<Font*>(Object::CreateByClassID(kClassFont, 0, kMemBaseObject, kCreateObjectDefault));
@@ -177,11 +140,11 @@ void BM_GUILabelsOverHeldMeshes(benchmark::State& state)
         EngineFrame();
         RawFrame();
     });
-    const int64_t drawsBefore = g_World.device->buffer.draws;
+    const int64_t drawsBefore = MemoryBufferDrawCount(*g_World.device);
     const uint64_t allocationsBefore = AllocationCount();
     EngineFrame();
     const uint64_t frameAllocations = AllocationCount() - allocationsBefore;
-    if (g_World.device->buffer.draws - drawsBefore != kLabels)
+    if (MemoryBufferDrawCount(*g_World.device) - drawsBefore != kLabels)
         state.SkipWithError("the repaint drew another number of labels");
     BenchTurnTimes times = TimeInTurn<false>(state, EngineFrame, RawFrame);
     const double engine = BenchMedian(times.first), held = BenchMedian(times.second);

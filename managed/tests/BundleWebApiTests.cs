@@ -10,7 +10,7 @@ namespace QortaEngine.Tests
 {
     public class BundleApiTests
     {
-        static byte[] BundleBytes()
+        internal static byte[] BundleBytes()
         {
             string path = Path.Combine(Path.GetTempPath(), "qorta-bundle-" + Guid.NewGuid().ToString("N"));
             Assert.IsTrue(TestEngine.WriteBundleContainer(path));

@@ -168,6 +168,85 @@ namespace QortaEngine.Tests
             font.GetCharacterInfo('Q', out small, 0);
             Assert.Greater(big.width, small.width, "size 24 is wider than the font's own 16");
         }
+
+        // The font's rebuild handler runs in the middle of a text mesh's
+        // layout, which goes on with the font, the text mesh and its game
+        // object after it: a script destroying one of them (or a skin, whose
+        // styles an immediate-mode layout would be using) at once, unloading
+        // the font or a bundle's objects, is refused with a message; Destroy
+        // still takes it at the end of the frame.
+        [Test]
+        public void WhatALayoutUsesIsNotDestroyedAtOnceFromItsFontsRebuildHandler()
+        {
+            const string kObjectsRefused = "immediately is not permitted during physics trigger/contact";
+            const string kAssetsRefused =
+                "Destroying assets immediately is not permitted during a font texture rebuild callback. You must use Destroy instead.";
+            const string kUnloadRefused =
+                "Unloading assets is not permitted during a font texture rebuild callback. Unload them after it instead.";
+            Action<Object, AssetBundle> destroyNow = (o, b) => Object.DestroyImmediateDefault(o);
+            Action<Object, AssetBundle> destroyLater = (o, b) => Object.DestroyNoDelay(o);
+            var cases = new[] {
+                new { name = "DestroyImmediate font", target = "font", act = destroyNow, refusal = kAssetsRefused },
+                new { name = "UnloadAsset font", target = "font", act = (Action<Object, AssetBundle>)((o, b) => Resources.UnloadAsset(o)),
+                      refusal = kUnloadRefused },
+                new { name = "DestroyImmediate text mesh", target = "text mesh", act = destroyNow, refusal = kObjectsRefused },
+                new { name = "DestroyImmediate game object", target = "game object", act = destroyNow, refusal = kObjectsRefused },
+                new { name = "DestroyImmediate skin", target = "skin", act = destroyNow, refusal = kAssetsRefused },
+                new { name = "Unload bundle with its objects", target = "bundle object",
+                      act = (Action<Object, AssetBundle>)((o, b) => b.Unload(true)), refusal = kUnloadRefused },
+                new { name = "Destroy font", target = "font", act = destroyLater, refusal = "" },
+                new { name = "Destroy game object", target = "game object", act = destroyLater, refusal = "" },
+            };
+            foreach (var c in cases)
+            {
+                int calls = 0;
+                // As in the generator test above: the size where this frame's
+                // glyphs fit only after a rebuild depends on the face.
+                for (int size = 20; size <= 64 && calls == 0; size += 4)
+                {
+                    Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+                    font.RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
+                    TestEngine.RunFrame();
+                    GameObject holder = new GameObject("label");
+                    TextMesh text = holder.AddComponent<TextMesh>();
+                    text.text = "";
+                    text.font = font;
+                    text.fontSize = size;
+                    GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+                    AssetBundle bundle = AssetBundle.CreateFromMemoryImmediate(BundleApiTests.BundleBytes());
+                    Object loaded = bundle.Load("assets/hero.object", typeof(GameObject));
+                    Object target = c.target == "font" ? font : c.target == "text mesh" ? text : c.target == "skin" ? skin
+                        : c.target == "bundle object" ? loaded : (Object)holder;
+                    bool goneInHandler = false;
+                    font.textureRebuilt += () => {
+                        ++calls;
+                        c.act(target, bundle);
+                        goneInHandler = target == null;
+                    };
+                    NativeCalls.StartLogCapture();
+                    text.text = "abcdefghijklmnop";
+                    string log = NativeCalls.StopLogCapture();
+                    if (calls > 0)
+                    {
+                        Assert.AreEqual(1, calls, c.name);
+                        Assert.IsFalse(goneInHandler, c.name + ": gone inside the handler");
+                        Assert.IsTrue(target != null, c.name + ": still there after the layout");
+                        Assert.IsTrue(c.refusal == "" || log.Contains(c.refusal), c.name + ": log: " + log);
+                        TestEngine.RunFrame();
+                        Assert.AreEqual(c.refusal != "", target != null, c.name + ": after the frame");
+                    }
+                    if (holder != null)
+                        Object.DestroyImmediateDefault(holder);
+                    if (font != null)
+                        Object.DestroyImmediateDefault(font);
+                    Object.DestroyImmediateDefault(skin);
+                    bundle.Unload(true);
+                    Assert.IsTrue(holder == null && font == null && skin == null && loaded == null,
+                                  c.name + ": destroyed at once outside the handler");
+                }
+                Assert.AreEqual(1, calls, c.name + ": the texture was rebuilt once");
+            }
+        }
     }
 
     public class TextGeneratorBindingTests

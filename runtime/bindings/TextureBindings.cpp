@@ -12,6 +12,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/ColorRGBAf.h"
 #include "runtime/core/math/Rectf.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/core/math/Vector2f.h"
 #include "runtime/core/memory/DynamicArray.h"
 #include "runtime/gfx/BuiltinTextures.h"
@@ -106,18 +107,6 @@ int TextureBlockElements(int64_t width, int64_t height, int64_t depth = 1)
     return count > INT32_MAX ? -1 : (int)count;
 }
 
-// A rectangle coordinate toward zero; NaN gives 0 and values past the int
-// range its nearest end, where a plain conversion has no defined result.
-int TruncateRectCoordinate(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return (int)value;
-}
 
 MonoArray* TextureColorArray(int count)
 {
@@ -407,8 +396,8 @@ void Texture2D_INTERNAL_CALL_ReadPixels(MonoObject* t, const Rectf* source, int 
         return;
     if (!ScreenReadAllowed())
         SCRIPTINGAPI_RAISE_AND_RETURN(ThrowSecurityException("%s", kScreenReadRefused));
-    texture->ReadPixels(0, TruncateRectCoordinate(source->x), TruncateRectCoordinate(source->y),
-                        TruncateRectCoordinate(source->width), TruncateRectCoordinate(source->height), destX, destY,
+    texture->ReadPixels(0, TruncateToInt(source->x), TruncateToInt(source->y),
+                        TruncateToInt(source->width), TruncateToInt(source->height), destX, destY,
                         CurrentGfxDevice().ReadProjectionYFlip(), recalculateMipMaps != 0);
 }
 // The encoded bytes as a new array; null when the texture could not encode.

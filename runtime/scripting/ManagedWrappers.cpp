@@ -294,7 +294,7 @@ void DestroyObjectImmediateFromScript(Object* object) { DestroyObjectWithChecks(
 
 void UnloadObjectFromScript(Object* object)
 {
-    if (object != nullptr)
+    if (object != nullptr && !RefuseAssetUnloadWhenForbidden(object->GetInstanceID()))
         Object::DeleteObjectLocked(object);
 }
 

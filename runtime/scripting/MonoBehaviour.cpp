@@ -8,6 +8,7 @@
 #include "runtime/scripting/MonoBehaviour.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/core/threads/ThreadID.h"
 #include "runtime/core/utility/StringUtility.h"
 #include "runtime/scene/delayedcall/DelayedCallManager.h"
@@ -44,19 +45,6 @@ const int kStartCallPasses = kRunFixedFrameRate | kRunDynamicFrameRate | kRunSta
 
 thread_local int tConstructionDepth = 0;
 
-// A float or double beyond the int range, or NaN, has no int value: it
-// saturates (NaN gives 0), as the device's own conversion does, instead of
-// leaving the result to the host's instruction.
-int32_t TruncateToInt(double value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return (int32_t)value;
-}
 
 bool IsAlive(MonoObject* instance) { return instance != nullptr && ScriptObjectCachedPtr(instance) != nullptr; }
 

@@ -6,6 +6,7 @@
 #include "runtime/gfx/Texture.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/shaders/Material.h"
+#include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextRegistrations.h"
 
 #include <cmath>
@@ -230,6 +231,10 @@ void Font::SetFontNames(const FontNames& names)
         return;
     m_FontNames = names;
     ResetCachedTexture();
+    // The reset dropped every glyph: a cached text mesh of this font would
+    // draw whatever is packed next where its glyphs were.
+    ClearCachedTextMeshes();
+    RefreshAllTextMeshes();
 }
 
 void Font::AwakeAfterLoad(int mode)

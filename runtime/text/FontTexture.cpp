@@ -7,6 +7,8 @@
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/Texture2D.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
+#include "runtime/scene/object/Object.h"
 #include "runtime/text/FreeTypeAdapter.h"
 #include "runtime/text/TextMeshCache.h"
 #include "runtime/text/TextRegistrations.h"
@@ -308,6 +310,16 @@ bool Font::RequestCharacters(const uint16_t* text, int length, int size, int sty
 
 void Font::InvokeTextureRebuilt()
 {
-    if (void (*invoke)(Object&) = Registered<TextSlots>().InvokeTextureRebuilt)
-        invoke(*this);
+    void (*invoke)(Object&) = Registered<TextSlots>().InvokeTextureRebuilt;
+    if (invoke == nullptr)
+        return;
+    // The layout that rebuilt the texture goes on with this font and its text
+    // object after the script returns: nothing may go before the frame ends.
+    const bool wasForbidden = IsDestroyImmediateForbidden();
+    const bool assetsWereForbidden = IsAssetDestroyImmediateForbidden();
+    SetDestroyImmediateForbidden(true);
+    SetAssetDestroyImmediateForbidden(true);
+    invoke(*this);
+    SetAssetDestroyImmediateForbidden(assetsWereForbidden);
+    SetDestroyImmediateForbidden(wasForbidden);
 }

@@ -2,10 +2,8 @@
 #include "runtime/text/TextMeshCache.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/core/utility/UTF8Conversion.h"
-#include "runtime/gfx/GfxDevice.h"
-#include "runtime/gfx/VBO.h"
-#include "runtime/gfx/VertexChannel.h"
 #include "runtime/mesh/Mesh.h"
 #include "runtime/text/TextMeshGenerator.h"
 #include "runtime/text/TextRegistrations.h"
@@ -16,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -102,15 +101,17 @@ void DestroyEntry(CachedTextMesh* entry)
 void Generate(CachedTextMesh& entry, Font& font)
 {
     TextMeshSettings settings;
-    settings.color = entry.color;
-    settings.fontSize = entry.fontSize;
-    settings.width = entry.wrapWidth;
-    settings.richText = entry.richText;
-    settings.fontStyle = entry.fontStyle;
-    settings.lineSpacing = entry.lineSpacing;
-    settings.alignment = entry.alignment;
-    settings.tabSize = (int)entry.tabSize;
-    settings.pixelCorrect = entry.pixelCorrect;
+    const TextMeshKey& key = entry.key;
+    settings.color = key.color;
+    settings.fontSize = key.fontSize;
+    settings.width = key.wrapWidth;
+    settings.richText = key.richText;
+    settings.fontStyle = key.fontStyle;
+    settings.lineSpacing = key.lineSpacing;
+    settings.alignment = key.alignment;
+    // A script's tab size may be NaN or past the int range.
+    settings.tabSize = TruncateToInt(key.tabSize);
+    settings.pixelCorrect = key.pixelCorrect;
     TextMeshGenerator generator(entry.text.data(), (int)entry.text.size(), font, settings);
     generator.Prepare();
     generator.Generate();
@@ -229,12 +230,13 @@ Font* GetDefaultTextFont()
 Vector2f CachedTextMesh::GetAlignedOffset(const CachedTextMesh& entry, const Rectf& rect)
 {
     const float th = entry.textRect.height;
-    if (entry.anchor < 0 || entry.anchor > 8)
+    const int anchor = entry.key.anchor;
+    if (anchor < 0 || anchor > 8)
         return Vector2f(0, 0);
-    const int column = entry.anchor % 3, row = entry.anchor / 3;
-    float x = column == 0 ? rect.x : column == 1 ? (entry.anchor == 7 ? (rect.x + (rect.x + rect.width)) / 2 : rect.x + rect.width / 2) : rect.x + rect.width;
+    const int column = anchor % 3, row = anchor / 3;
+    float x = column == 0 ? rect.x : column == 1 ? (anchor == 7 ? (rect.x + (rect.x + rect.width)) / 2 : rect.x + rect.width / 2) : rect.x + rect.width;
     float y = row == 0 ? rect.y : row == 1 ? (rect.y + (rect.y + rect.height) - th) / 2 : rect.y + rect.height - th;
-    if (entry.pixelCorrect)
+    if (entry.key.pixelCorrect)
     {
         x = std::floor(x + 0.5f);
         y = std::floor(y + 0.5f);
@@ -264,8 +266,8 @@ int CachedTextMesh::GetCursorIndexAtPoint(const CachedTextMesh& entry, const Rec
     const Vector2f offset = GetAlignedOffset(entry, rect);
     const float px = point.x - offset.x, py = point.y - offset.y;
     Font* font = GetFont(entry);
-    float lh = font != nullptr ? font->GetLineSpacingForSize(entry.fontSize) * entry.lineSpacing : 0.0f;
-    if (entry.pixelCorrect)
+    float lh = font != nullptr ? font->GetLineSpacingForSize(entry.key.fontSize) * entry.key.lineSpacing : 0.0f;
+    if (entry.key.pixelCorrect)
         lh = std::floor(lh + 0.5f);
     int lo = 0, hi = (int)positions.size() - 1;
     while (lo <= hi)
@@ -295,56 +297,57 @@ int CachedTextMesh::GetCursorIndexAtPoint(const CachedTextMesh& entry, const Rec
 
 Font* CachedTextMesh::GetFont(const CachedTextMesh& entry)
 {
-    Object* object = entry.fontInstanceID != 0 ? Object::InstanceIDToObjectNoLock(entry.fontInstanceID) : nullptr;
+    Object* object = entry.key.fontInstanceID != 0 ? Object::InstanceIDToObjectNoLock(entry.key.fontInstanceID) : nullptr;
     if (object != nullptr && object->DynamicClassID() == kClassFont)
         return static_cast<Font*>(object);
     return GetDefaultTextFont();
 }
 
-void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
-{
-    entry.lastUsedFrame = TextFrameCount();
-    if (entry.drawIndices.empty())
-        return;
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
-    void* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
-    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
-        return;
-    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
-    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
-    buffer.UnlockChunk(vertexCount, indexCount);
-    buffer.DrawLastChunk(channels);
-}
-
 namespace
 {
-// What a request asks for, after the font, size and alignment rules.
-struct LookupKey
+// A request's key as the six words a TextMeshKey holds in memory: the guess
+// compares it in registers, and only a new entry stores it.
+struct KeyWords
 {
-    const uint16_t* text;
-    int length;
-    int fontInstanceID;
-    int anchor;
-    int alignment;
-    float wrapWidth, tabSize, lineSpacing;
-    bool richText, pixelCorrect;
-    uint32_t color;
-    int fontSize, fontStyle;
+    uint64_t word[6];
 };
+static_assert(sizeof(KeyWords) == sizeof(TextMeshKey));
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(TextMeshKey, length) == 4 && offsetof(TextMeshKey, anchor) == 8 &&
+              offsetof(TextMeshKey, alignment) == 12 && offsetof(TextMeshKey, wrapWidth) == 16 &&
+              offsetof(TextMeshKey, tabSize) == 20 && offsetof(TextMeshKey, lineSpacing) == 24 &&
+              offsetof(TextMeshKey, color) == 28 && offsetof(TextMeshKey, fontSize) == 32 &&
+              offsetof(TextMeshKey, fontStyle) == 36 && offsetof(TextMeshKey, richText) == 40 &&
+              offsetof(TextMeshKey, pixelCorrect) == 41);
 
-// Cheap comparisons first, the text last.
-bool Matches(const CachedTextMesh& entry, const LookupKey& key)
+uint64_t Pair(uint32_t low, uint32_t high) { return uint64_t(low) | uint64_t(high) << 32; }
+
+// +0 for -0, so that comparing bits agrees with == on zeros.
+uint32_t KeyFloat(float value) { return std::bit_cast<uint32_t>(value + 0.0f); }
+
+uint64_t StoredWord(const TextMeshKey& key, size_t word)
 {
-    return entry.fontInstanceID == key.fontInstanceID &&
-           (key.anchor == 9 || (entry.anchor == key.anchor && entry.alignment == key.alignment)) &&
-           entry.wrapWidth == key.wrapWidth && entry.tabSize == key.tabSize && entry.lineSpacing == key.lineSpacing &&
-           entry.fontSize == key.fontSize && entry.fontStyle == key.fontStyle && entry.richText == key.richText &&
-           entry.pixelCorrect == key.pixelCorrect && entry.color == key.color && (int)entry.text.size() == key.length &&
-           (key.length == 0 ||
-            memcmp(key.length <= kShortText ? entry.shortText : entry.text.data(), key.text, 2 * (size_t)key.length) == 0);
+    uint64_t bits;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(&key) + 8 * word, sizeof bits);
+    return bits;
+}
+
+// Every word equal; with `anyAnchor`, the second (anchor and alignment) left
+// out. Branch-free: a label's lookup compares them all anyway.
+bool SameKey(const TextMeshKey& stored, const KeyWords& request, bool anyAnchor)
+{
+    const uint64_t anchorMask = anyAnchor ? 0 : ~uint64_t(0);
+    return ((StoredWord(stored, 0) ^ request.word[0]) | ((StoredWord(stored, 1) ^ request.word[1]) & anchorMask) |
+            (StoredWord(stored, 2) ^ request.word[2]) | (StoredWord(stored, 3) ^ request.word[3]) |
+            (StoredWord(stored, 4) ^ request.word[4]) | (StoredWord(stored, 5) ^ request.word[5])) == 0;
+}
+
+// Settings first, the text last.
+bool Matches(const CachedTextMesh& entry, const KeyWords& request, int length, const uint16_t* text, bool anyAnchor)
+{
+    return SameKey(entry.key, request, anyAnchor) &&
+           (length == 0 ||
+            memcmp(length <= kShortText ? entry.shortText : entry.text.data(), text, 2 * (size_t)length) == 0);
 }
 
 // The GUI asks for the same labels in the same order every frame: the entry
@@ -357,7 +360,52 @@ CachedTextMesh* Found(CachedTextMesh* entry, int frame)
         gLastFound->foundNext = entry;
     gLastFound = entry;
     entry->lastUsedFrame = frame;
+    if (const CachedTextMesh* guess = entry->foundNext)
+    {
+        const char* bytes = reinterpret_cast<const char*>(guess);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+        __builtin_prefetch(bytes + 128);
+    }
     return entry;
+}
+} // namespace
+
+namespace
+{
+// The bucket search, else a new entry: what a request pays when the guess
+// misses. Kept out of line, so that the guess's path saves no registers for it.
+[[gnu::noinline]] CachedTextMesh* FindOrMake(const uint16_t* text, int length, const KeyWords& request, bool anyAnchor,
+                                              Font& font, bool warn)
+{
+    const int frame = TextFrameCount();
+    const uint64_t hash = LookupHash(text, length, font.GetInstanceID());
+    CachedTextMesh* oldest = nullptr;
+    for (CachedTextMesh* entry = gBuckets.empty() ? nullptr : BucketOf(hash); entry != nullptr; entry = entry->nextInBucket)
+    {
+        if (entry->lookupHash != hash || !Matches(*entry, request, length, text, anyAnchor))
+            continue;
+        if (!anyAnchor)
+            return Found(entry, frame);
+        if (oldest == nullptr || entry->creation < oldest->creation)
+            oldest = entry;
+    }
+    if (oldest != nullptr)
+        return Found(oldest, frame);
+    if (warn)
+        LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
+    CachedTextMesh* entry = new CachedTextMesh();
+    entry->key = std::bit_cast<TextMeshKey>(request);
+    entry->text.assign(text, text + length);
+    if (length <= kShortText)
+        std::copy(text, text + length, entry->shortText);
+    entry->lastUsedFrame = frame;
+    entry->creation = gNextCreation++;
+    Generate(*entry, font);
+    entry->lookupHash = hash;
+    gCache.push_back(entry);
+    Index(entry);
+    return Found(entry, frame);
 }
 } // namespace
 
@@ -374,51 +422,19 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
         fontSize = fontStyle = 0;
     if (alignment == 3)
         alignment = anchor == 9 ? 0 : anchor % 3;
-    const int frame = TextFrameCount();
+    const bool anyAnchor = anchor == 9;
     length = std::max(length, 0);
-    const LookupKey key{text,      length,      font->GetInstanceID(), anchor,   alignment, wrapWidth, tabSize,
-                        lineSpacing, richText, pixelCorrect,          color,    fontSize,  fontStyle};
+    // The words of TextMeshKey's fields in their order; a new entry keeps anchor 9 as 0.
+    const KeyWords request{{Pair(font->GetInstanceID(), length), Pair(anyAnchor ? 0 : anchor, alignment),
+                            Pair(KeyFloat(wrapWidth), KeyFloat(tabSize)), Pair(KeyFloat(lineSpacing), color),
+                            Pair(fontSize, fontStyle), uint64_t(richText) | uint64_t(pixelCorrect) << 8}};
     // Any anchor but 9 matches one entry at most (a second would have been
     // found instead of made), so the guess is the search's answer when it matches.
-    if (anchor != 9 && gLastFound != nullptr && gLastFound->foundNext != nullptr && Matches(*gLastFound->foundNext, key))
-        return Found(gLastFound->foundNext, frame);
-    const uint64_t hash = LookupHash(text, length, key.fontInstanceID);
-    CachedTextMesh* oldest = nullptr;
-    for (CachedTextMesh* entry = gBuckets.empty() ? nullptr : BucketOf(hash); entry != nullptr; entry = entry->nextInBucket)
-    {
-        if (entry->lookupHash != hash || !Matches(*entry, key))
-            continue;
-        if (anchor != 9)
-            return Found(entry, frame);
-        if (oldest == nullptr || entry->creation < oldest->creation)
-            oldest = entry;
-    }
-    if (oldest != nullptr)
-        return Found(oldest, frame);
-    if (warn)
-        LogString(kLogModeWarning, "Font size and style overrides are only supported for dynamic fonts.");
-    CachedTextMesh* entry = new CachedTextMesh();
-    entry->wrapWidth = wrapWidth;
-    entry->anchor = anchor == 9 ? 0 : anchor;
-    entry->alignment = alignment;
-    entry->lineSpacing = lineSpacing;
-    entry->tabSize = tabSize;
-    entry->richText = richText;
-    entry->fontInstanceID = font->GetInstanceID();
-    entry->fontSize = fontSize;
-    entry->fontStyle = fontStyle;
-    entry->color = color;
-    entry->pixelCorrect = pixelCorrect;
-    entry->text.assign(text, text + length);
-    if (length <= kShortText)
-        std::copy(text, text + length, entry->shortText);
-    entry->lastUsedFrame = frame;
-    entry->creation = gNextCreation++;
-    Generate(*entry, *font);
-    entry->lookupHash = hash;
-    gCache.push_back(entry);
-    Index(entry);
-    return Found(entry, frame);
+    if (!anyAnchor && gLastFound != nullptr)
+        if (CachedTextMesh* guess = gLastFound->foundNext;
+            guess != nullptr && Matches(*guess, request, length, text, false))
+            return Found(guess, TextFrameCount());
+    return FindOrMake(text, length, request, anyAnchor, *font, warn);
 }
 
 void PruneCachedTextMeshes()

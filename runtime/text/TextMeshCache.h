@@ -5,14 +5,18 @@
 
 #include "runtime/core/math/Rectf.h"
 #include "runtime/core/math/Vector2f.h"
+#include "runtime/gfx/GfxDevice.h"
+#include "runtime/gfx/VBO.h"
+#include "runtime/gfx/VertexChannel.h"
 #include "runtime/text/Font.h"
+#include "runtime/text/TextRegistrations.h"
 
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
-struct ChannelAssigns;
 class Mesh;
 
 // A vertex as CachedTextMesh::Draw sends it: position, colour, uv0 (24 bytes).
@@ -41,35 +45,49 @@ struct TempUTF16String
     ~TempUTF16String() { Release(); }
 };
 
-// Laid out for the lookup of a frame of labels: the hash, the links, the
-// compared settings and what Draw copies share one aligned 128-byte pair of
-// cache lines.
-struct alignas(128) CachedTextMesh
+// What a lookup compares: the font, the text's length and the settings after
+// the cache's font, size and alignment rules, compared a word at a time. Every
+// byte is a member (no padding), so equal settings are equal words. Floats
+// hold +0 for -0, so both zeros are one setting; a NaN matches the same NaN.
+struct TextMeshKey
 {
-    // The cache's lookup hash of text and font, and the next entry of its bucket.
-    uint64_t lookupHash = 0;
-    CachedTextMesh* nextInBucket = nullptr;
-    // The entry found right after this one the last time: the cache's guess.
-    CachedTextMesh* foundNext = nullptr;
-    float wrapWidth = 0;
+    int fontInstanceID = 0;
+    int length = 0;
+    // Both left out of the comparison for a request with anchor 9 (any anchor).
     int anchor = 0;
     int alignment = 0;
-    float lineSpacing = 1;
+    float wrapWidth = 0;
     float tabSize = 4;
-    bool richText = false;
-    bool pixelCorrect = false;
-    int fontInstanceID = 0;
+    float lineSpacing = 1;
+    uint32_t color = 0xFFFFFFFF;
     int fontSize = 0;
     int fontStyle = 0;
-    uint32_t color = 0xFFFFFFFF;
-    int lastUsedFrame = 0;
+    bool richText = false;
+    bool pixelCorrect = false;
+    uint8_t unused[6] = {};
+};
+static_assert(sizeof(TextMeshKey) == 48);
+
+// Laid out for a frame of labels, from the start of a pair of cache lines:
+// the first line holds the guess's link and what it compares, the second what
+// Draw reads and writes, the third a short text's code units.
+struct alignas(128) CachedTextMesh
+{
+    // The entry found right after this one the last time: the cache's guess.
+    CachedTextMesh* foundNext = nullptr;
+    TextMeshKey key;
+    // The cache's lookup hash of text and font.
+    uint64_t lookupHash = 0;
     // What Draw copies through the device's dynamic vertex buffer.
     std::vector<TextDrawVertex> drawVertices;
     std::vector<uint16_t> drawIndices;
-    std::vector<uint16_t> text;
-    // A short text's code units kept beside the settings, so a lookup compares
-    // without reading the text's own block.
+    int lastUsedFrame = 0;
+    // The next entry of the hash bucket.
+    CachedTextMesh* nextInBucket = nullptr;
+    // A short text's code units, so a lookup compares without reading the
+    // text's own block.
     uint16_t shortText[32] = {};
+    std::vector<uint16_t> text;
     Rectf textRect;
     Mesh* mesh = nullptr;
     int meshInstanceID = 0;
@@ -94,3 +112,23 @@ CachedTextMesh* GetCachedTextMesh(const uint16_t* text, int length, Font* font, 
 void PruneCachedTextMeshes();
 void ClearCachedTextMeshes();
 int CachedTextMeshCount();
+
+// Inline: every label of a GUI frame draws through here, and the call showed
+// in the label benchmark.
+inline void CachedTextMesh::Draw(CachedTextMesh& entry, const ChannelAssigns& channels)
+{
+    entry.lastUsedFrame = TextFrameCount();
+    if (entry.drawIndices.empty())
+        return;
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    DynamicVBO& buffer = CurrentGfxDevice().AccessDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const int vertexCount = (int)entry.drawVertices.size(), indexCount = (int)entry.drawIndices.size();
+    if (!buffer.LockChunk(mask, vertexCount, indexCount, kChunkTriangles, vertices, indices))
+        return;
+    std::memcpy(vertices, entry.drawVertices.data(), sizeof(TextDrawVertex) * (size_t)vertexCount);
+    std::memcpy(indices, entry.drawIndices.data(), sizeof(uint16_t) * (size_t)indexCount);
+    buffer.UnlockChunk(vertexCount, indexCount);
+    buffer.DrawLastChunk(channels);
+}

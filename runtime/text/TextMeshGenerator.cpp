@@ -9,6 +9,10 @@
 TextMeshGenerator::TextMeshGenerator(const uint16_t* text, int length, Font& font, const TextMeshSettings& settings)
     : m_Text(text, text + std::max(length, 0)), m_Font(font), m_Settings(settings)
 {
+    // Line spacing comes from scripts (a GUI text stores it as given): one
+    // that is no number lays lines as the default 1 does, never NaN vertices.
+    if (!std::isfinite(m_Settings.lineSpacing))
+        m_Settings.lineSpacing = 1.0f;
     const int size = settings.fontSize != 0 ? settings.fontSize : font.GetFontSize();
     // Sizes come from scripts: beyond the font cap nothing renders anyway.
     const float effective = std::floor((float)size * settings.scale + 0.5f);
@@ -87,7 +91,9 @@ void TextMeshGenerator::AlignRun(int from, int to, float width)
 void TextMeshGenerator::ShiftBaseline(int from, int to, float lineHeight, bool positionsToo)
 {
     float s;
-    if (m_Font.IsDynamic() && m_Font.GetFontSize() != 0 && m_Font.GetLineSpacing() != 0)
+    // At line spacing 0 every line height is 0 and the size it stands for is
+    // unknown: no shift, as a static font has it.
+    if (m_Font.IsDynamic() && m_Font.GetFontSize() != 0 && m_Font.GetLineSpacing() != 0 && m_Settings.lineSpacing != 0)
     {
         const float sizeForHeight = Round((lineHeight / m_Settings.lineSpacing) * (float)m_Font.GetFontSize() /
                                           m_Font.GetLineSpacing());

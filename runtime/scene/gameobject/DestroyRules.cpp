@@ -26,6 +26,24 @@ const char kDestroyedTwice[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 const char kGameObjectMidActivation[] = "Cannot destroy GameObject while it is being activated or deactivated.";
 
+bool gAssetDestroyImmediateForbidden = false;
+
+// True, with the refusal logged, while assets may not go at once.
+bool RefusedWhileAssetsForbidden(const char* message, int instanceID)
+{
+    if (!gAssetDestroyImmediateForbidden)
+        return false;
+    LogString(kLogModeError, message, instanceID);
+    return true;
+}
+
+bool RefuseAssetDestroyWhenForbidden(int instanceID)
+{
+    return RefusedWhileAssetsForbidden("Destroying assets immediately is not permitted during a font texture rebuild "
+                                       "callback. You must use Destroy instead.",
+                                       instanceID);
+}
+
 bool IsAlive(const Object* object, int instanceID) { return Object::InstanceIDToObjectNoLock(instanceID) == object; }
 
 // The game object a child transform stands for: the one it names, when that
@@ -185,6 +203,8 @@ void DestroyComponentWithChecks(Component& component, int skipDependencyCheck)
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
+        if (RefuseAssetDestroyWhenForbidden(instanceID))
+            return;
         component.WillBeDestroyed();
         if (!IsAlive(&component, instanceID))
             return;
@@ -285,8 +305,18 @@ void DestroyObjectWithChecks(Object* object, int skipDependencyCheck)
         LogString(kLogModeError,
                   "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
                   object->GetInstanceID());
-    else
+    else if (!RefuseAssetDestroyWhenForbidden(object->GetInstanceID()))
         DestroyObjectNoChecks(object);
+}
+
+void SetAssetDestroyImmediateForbidden(bool forbidden) { gAssetDestroyImmediateForbidden = forbidden; }
+bool IsAssetDestroyImmediateForbidden() { return gAssetDestroyImmediateForbidden; }
+
+bool RefuseAssetUnloadWhenForbidden(int instanceID)
+{
+    return RefusedWhileAssetsForbidden(
+        "Unloading assets is not permitted during a font texture rebuild callback. Unload them after it instead.",
+        instanceID);
 }
 
 bool CanRemoveComponent(Component& component, EngineString& error)

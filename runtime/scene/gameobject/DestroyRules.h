@@ -17,6 +17,15 @@ class GameObject;
 
 // skipDependencyCheck 1 removes components whatever depends on them.
 void DestroyObjectWithChecks(Object* object, int skipDependencyCheck);
+// Set, with SetDestroyImmediateForbidden, while a font's texture-rebuilt
+// callback runs inside a text layout that goes on with the font afterwards:
+// objects that are neither game objects nor components (fonts, textures,
+// materials, meshes, script assets) are then not destroyed or unloaded at
+// once either. Callers save, set and restore it.
+void SetAssetDestroyImmediateForbidden(bool forbidden);
+bool IsAssetDestroyImmediateForbidden();
+// Logs the refusal of an immediate unload and answers true while forbidden.
+bool RefuseAssetUnloadWhenForbidden(int instanceID);
 // False with the refusal text (empty when the game object does not list the component).
 bool CanRemoveComponent(Qorta::Component& component, EngineString& error);
 void DestroyGameObjectHierarchy(Qorta::GameObject& gameObject);

@@ -4,6 +4,7 @@
 #include "runtime/shaders/procedural/ProceduralMaterial.h"
 
 #include "runtime/core/log/Log.h"
+#include "runtime/core/math/TruncateToInt.h"
 #include "runtime/core/memory/MemoryManager.h"
 #include "runtime/core/threads/Mutex.h"
 #include "runtime/gfx/GfxRegistrations.h"
@@ -58,16 +59,7 @@ int SubstanceKindComponents(int kind)
 
 bool SubstanceKindIsInteger(int kind) { return kind == 4 || kind == 8 || kind == 9 || kind == 10; }
 
-int32_t SubstanceValueToInteger(float value)
-{
-    if (value != value)
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)value;
-}
+int32_t SubstanceValueToInteger(float value) { return TruncateToInt(value); }
 
 Mutex& ProceduralInputMutex()
 {

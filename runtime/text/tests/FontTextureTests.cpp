@@ -1,5 +1,6 @@
 // The dynamic font's glyph texture: packing, rotation, rebuilds and growth,
 // rich-text formats, and the characters no face has.
+#include "runtime/text/TextMeshCache.h"
 #include "runtime/text/tests/TextTestFixture.h"
 
 #include <ft2build.h>
@@ -110,6 +111,28 @@ TEST_F(FontTextureTest, WideGlyphsAreStoredTurned)
         for (int c = 0; c < rows; ++c)
             ASSERT_EQ(image.texels[(size_t)(ty + r) * 256 + tx + c], glyph[(size_t)(rows - 1 - c) * width + (width - 1 - r)])
                 << r << " " << c;
+}
+
+// New font names reset the texture: a label asked again is laid out over its
+// glyphs packed anew, not over the place where the next text's glyphs now are.
+TEST_F(FontTextureTest, NewFontNamesLayLabelsOutAgain)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    const std::vector<uint16_t> first = UTF16("AB"), next = UTF16("CD");
+    auto get = [&](const std::vector<uint16_t>& text) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    ASSERT_NE(get(first), nullptr);
+    Font::FontNames names;
+    names.emplace_back("Another family");
+    font->SetFontNames(names);
+    EXPECT_FALSE(font->LookupCharacter('A', 0, 0));
+    const CachedTextMesh* packedFirst = get(next);
+    const CachedTextMesh* again = get(first);
+    ASSERT_TRUE(packedFirst != nullptr && again != nullptr);
+    EXPECT_TRUE(font->LookupCharacter('A', 0, 0));
+    ASSERT_FALSE(again->drawVertices.empty());
+    EXPECT_NE(again->drawVertices[0].uv, packedFirst->drawVertices[0].uv) << "'A' drawn with the glyph of 'C'";
 }
 
 TEST_F(FontTextureTest, OverflowRebuildsThenGrowsAndTellsScriptsOnce)

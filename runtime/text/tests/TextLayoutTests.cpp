@@ -4,6 +4,10 @@
 #include "runtime/text/tests/TextTestFixture.h"
 #include "testing/GridFont.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace
 {
 Font* MakeLayoutGridFont(Font* font)
@@ -196,6 +200,166 @@ TEST_F(TextLayoutTest, LabelsAskedInTheSameOrderStillMatchEverySetting)
     EXPECT_EQ(CachedTextMeshCount(), 2);
 }
 
+// Each case changes one thing the lookup compares: the request that follows
+// the label whose guess is the unchanged entry, and the search by hash, both
+// tell it apart; asked again, each finds its own entry. The font is dynamic,
+// so that its size and style overrides count.
+TEST_F(TextLayoutTest, EverySettingAndEveryCodeUnitTellsEntriesApart)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    Font* otherFont = MakeLayoutGridFont(NewFont());
+    struct Request
+    {
+        std::vector<uint16_t> text = UTF16("second label");
+        bool otherFont = false;
+        int anchor = 0, alignment = 0;
+        float wrap = 0, tab = 4, spacing = 1;
+        bool rich = false, pixelCorrect = false;
+        uint32_t color = 0xFFFFFFFF;
+        int size = 0, style = 0;
+    };
+    const std::vector<uint16_t> longText = UTF16("a label longer than the thirty-two code units kept inline");
+    struct Case
+    {
+        const char* name;
+        void (*change)(Request&);
+        bool longer;
+    };
+    const Case cases[] = {
+        { "font", [](Request& r) { r.otherFont = true; }, false },
+        { "font size", [](Request& r) { r.size = 20; }, false },
+        { "font style", [](Request& r) { r.style = 1; }, false },
+        { "anchor", [](Request& r) { r.anchor = 3; }, false },
+        { "alignment", [](Request& r) { r.alignment = 2; }, false },
+        { "wrap width", [](Request& r) { r.wrap = 100; }, false },
+        { "tab size", [](Request& r) { r.tab = 8; }, false },
+        { "line spacing", [](Request& r) { r.spacing = 2; }, false },
+        { "rich text", [](Request& r) { r.rich = true; }, false },
+        { "pixel correct", [](Request& r) { r.pixelCorrect = true; }, false },
+        { "colour's alpha", [](Request& r) { r.color = 0x7FFFFFFF; }, false },
+        { "last code unit", [](Request& r) { r.text.back() = 'm'; }, false },
+        { "first code unit", [](Request& r) { r.text.front() = 'S'; }, false },
+        { "one unit shorter", [](Request& r) { r.text.pop_back(); }, false },
+        { "long text's last unit", [](Request& r) { r.text.back() = 'f'; }, true },
+        { "long text's 33rd unit", [](Request& r) { r.text[32] = 'T'; }, true },
+    };
+    const std::vector<uint16_t> before = UTF16("first label");
+    auto get = [&](const Request& r) {
+        return GetCachedTextMesh(r.text.data(), (int)r.text.size(), r.otherFont ? otherFont : font, r.anchor,
+                                 r.alignment, r.wrap, r.tab, r.spacing, r.rich, r.pixelCorrect, r.color, r.size, r.style);
+    };
+    auto first = [&] {
+        return GetCachedTextMesh(before.data(), (int)before.size(), font, 0, 0, 0, 4, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearCachedTextMeshes();
+        Request plain;
+        if (c.longer)
+            plain.text = longText;
+        Request changed = plain;
+        c.change(changed);
+        first();
+        CachedTextMesh* unchanged = get(plain);
+        first();
+        CachedTextMesh* other = get(changed);
+        EXPECT_NE(other, unchanged) << "the guess";
+        EXPECT_EQ(CachedTextMeshCount(), 3);
+        first();
+        EXPECT_EQ(get(changed), other);
+        EXPECT_EQ(get(plain), unchanged) << "the search";
+        EXPECT_EQ(get(changed), other) << "the search";
+        EXPECT_EQ(CachedTextMeshCount(), 3);
+    }
+}
+
+// A zero of either sign is one setting, as == has it; a wrap width that is no
+// number finds the entry it made instead of making a mesh at every request.
+TEST_F(TextLayoutTest, SignedZerosShareAnEntryAndANaNWidthKeepsItsOwn)
+{
+    Font* font = MakeLayoutGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("zero");
+    auto get = [&](float wrap, float tab = 4) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, wrap, tab, 1, false, false, 0xFFFFFFFF, 0, 0);
+    };
+    CachedTextMesh* zero = get(0.0f);
+    EXPECT_EQ(get(-0.0f), zero);
+    EXPECT_EQ(get(-0.0f, 4), zero);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CachedTextMesh* endless = get(nan);
+    EXPECT_NE(endless, zero);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(get(nan), endless);
+        EXPECT_EQ(get(0.0f), zero);
+    }
+    EXPECT_EQ(CachedTextMeshCount(), 2);
+}
+
+// A GUI text's wrap width, tab size and line spacing reach the cache as a
+// script set them: one that is no number, or a tab size past the int range,
+// lays out as the setting standing in for it, with every vertex a number.
+TEST_F(TextLayoutTest, SettingsThatAreNoNumberLayOutAsTheirStandIns)
+{
+    Font* font = MakeLayoutGridFont(NewFont());
+    const std::vector<uint16_t> text = UTF16("two\nlines\tand a tab");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Settings
+    {
+        float wrap, tab, spacing;
+    };
+    struct Case
+    {
+        const char* name;
+        Settings asked, standIn;
+    };
+    const Case cases[] = {
+        { "NaN wrap width", { nan, 4, 1 }, { 0, 4, 1 } },
+        { "endless wrap width", { inf, 4, 1 }, { 0, 4, 1 } },
+        { "NaN tab size", { 0, nan, 1 }, { 0, 0, 1 } },
+        { "tab size below the int range", { 0, -inf, 1 }, { 0, 0, 1 } },
+        { "tab size above the int range", { 0, 3e9f, 1 }, { 0, 2147483647.0f, 1 } },
+        { "NaN line spacing", { 0, 4, nan }, { 0, 4, 1 } },
+        { "endless line spacing", { 0, 4, -inf }, { 0, 4, 1 } },
+    };
+    auto get = [&](const Settings& s) {
+        return GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, s.wrap, s.tab, s.spacing, false, false,
+                                 0xFFFFFFFF, 0, 0);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CachedTextMesh* asked = get(c.asked);
+        const CachedTextMesh* standIn = get(c.standIn);
+        ASSERT_TRUE(asked != nullptr && standIn != nullptr);
+        ASSERT_EQ(asked->drawVertices.size(), standIn->drawVertices.size());
+        for (size_t i = 0; i < asked->drawVertices.size(); ++i)
+        {
+            const Vector3f& p = asked->drawVertices[i].position;
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << i;
+            EXPECT_EQ(p.x, standIn->drawVertices[i].position.x) << i;
+            EXPECT_EQ(p.y, standIn->drawVertices[i].position.y) << i;
+        }
+        EXPECT_EQ(asked->textRect.height, standIn->textRect.height);
+    }
+}
+
+// At line spacing 0 a dynamic font's larger line has height 0 like the rest:
+// its baseline is not shifted by a size worked out from 0 / 0.
+TEST_F(TextLayoutTest, ZeroLineSpacingShiftsNoLineOfADynamicFont)
+{
+    Font* font = NewDynamicFont(kDejaVuSans, 16);
+    const std::vector<uint16_t> text = UTF16("one <size=30>big</size>\ntwo");
+    const CachedTextMesh* entry =
+        GetCachedTextMesh(text.data(), (int)text.size(), font, 0, 0, 0, 4, 0, true, false, 0xFFFFFFFF, 0, 0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_FALSE(entry->drawVertices.empty());
+    for (const TextDrawVertex& v : entry->drawVertices)
+        ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+    EXPECT_EQ(entry->textRect.height, 0.0f);
+}
+
 TEST_F(TextLayoutTest, StaticFontSizeOverridesWarnOnlyForNewEntries)
 {
     Font* font = MakeLayoutGridFont(NewFont());
@@ -221,7 +385,7 @@ TEST_F(TextLayoutTest, AlignedOffsetsFollowTheAnchor)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.anchor);
-        entry.anchor = c.anchor;
+        entry.key.anchor = c.anchor;
         const Vector2f o = CachedTextMesh::GetAlignedOffset(entry, rect);
         EXPECT_EQ(o.x, c.x);
         EXPECT_EQ(o.y, c.y);
