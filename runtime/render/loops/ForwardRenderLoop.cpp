@@ -397,7 +397,17 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
 
     const RenderObjectList& records = *state.records;
     const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
-    const RenderSettings* renderSettings = RenderSettingsInstance();
+    // The ambient every draw assigns, worked out once (the colour-space
+    // question behind it is a settings lookup) and again after the queue
+    // callbacks, whose scripts may change it.
+    std::optional<ColorRGBAf> ambient;
+    const auto refreshAmbient = [&ambient] {
+        const RenderSettings* renderSettings = RenderSettingsInstance();
+        ambient.reset();
+        if (renderSettings != nullptr)
+            ambient = renderSettings->GetDeviceAmbient();
+    };
+    refreshAmbient();
     BatchRenderer& batch = *state.batch;
     ForwardDrawState previous;
     const ShaderChannelBinding* channels = nullptr;
@@ -416,6 +426,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
         {
             batch.Flush();
             InvokeQueueCallbacksUpTo(loop, record.queue, callbackQueue);
+            refreshAmbient();
             lastQueue = record.queue;
         }
         const ForwardLightsBlock& lights = ForwardLightsBlockAt(state.lightSets, object.lightSetOffset);
@@ -446,8 +457,8 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
             previous = current;
         }
 
-        if (renderSettings != nullptr)
-            renderSettings->SetupAmbient(device);
+        if (ambient)
+            device.AssignAmbient(*ambient);
         SetObjectScaleAndLODFade(device, object.lodFade, object.scale);
         if (record.material != nullptr && record.shader != nullptr)
             renderer.ApplyBlockToStateProperties(*record.material, *record.shader, object.subShaderIndex);
