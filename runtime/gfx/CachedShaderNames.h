@@ -10,19 +10,22 @@
 
 #include <cstdint>
 
-// The text must outlive the object (a literal, as every user passes). One
-// thread uses an object (the render loops keep theirs on the main thread).
-class CachedPropertyName
+// A value the text has in a table that only grows until it is freed (each
+// free moves the table's generation). The text must outlive the object (a
+// literal, as every user passes). One thread uses an object (the render loops
+// keep theirs on the main thread; the keyword table is main-thread only).
+template<class Value, uint32_t (*TableGeneration)(), Value (*LookUp)(const char*)>
+class CachedNameLookup
 {
 public:
-    explicit constexpr CachedPropertyName(const char* name) : m_Name(name) {}
+    explicit constexpr CachedNameLookup(const char* name) : m_Name(name) {}
 
-    FastPropertyName Get() const
+    Value Get() const
     {
-        const uint32_t generation = FastPropertyName::TableGeneration();
+        const uint32_t generation = TableGeneration();
         if (m_Generation != generation)
         {
-            m_Value = FastPropertyName(m_Name);
+            m_Value = LookUp(m_Name);
             m_Generation = generation;
         }
         return m_Value;
@@ -30,32 +33,15 @@ public:
 
 private:
     const char* m_Name;
-    mutable FastPropertyName m_Value;
+    mutable Value m_Value{};
     mutable uint32_t m_Generation = 0;
 };
 
-// Main thread only, as the keyword table is.
-class CachedShaderKeyword
-{
-public:
-    explicit constexpr CachedShaderKeyword(const char* name) : m_Name(name) {}
+inline FastPropertyName LookUpPropertyName(const char* name) { return FastPropertyName(name); }
 
-    int Get() const
-    {
-        const uint32_t generation = ShaderKeywordTableGeneration();
-        if (m_Generation != generation)
-        {
-            m_Index = ShaderKeywordIndex(m_Name);
-            m_Generation = generation;
-        }
-        return m_Index;
-    }
-
-private:
-    const char* m_Name;
-    mutable int m_Index = 0;
-    mutable uint32_t m_Generation = 0;
-};
+using CachedPropertyName =
+    CachedNameLookup<FastPropertyName, &FastPropertyName::TableGeneration, &LookUpPropertyName>;
+using CachedShaderKeyword = CachedNameLookup<int, &ShaderKeywordTableGeneration, &ShaderKeywordIndex>;
 
 // Writes the built-in vector the name stands for; a name that is no built-in
 // vector writes nothing.
