@@ -10,6 +10,7 @@
 #include "runtime/gfx/BuiltinShaderParamNames.h"
 #include "runtime/serialize/StreamHashes.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <new>
@@ -33,6 +34,7 @@ struct PropertyNameTable
 };
 
 PropertyNameTable* gNameTable = nullptr;
+std::atomic<uint32_t> gTableGeneration{1};
 
 // Never destroyed: a late shutdown step may still clean the table up.
 Mutex& NameTableLock()
@@ -141,4 +143,7 @@ void FastPropertyName::CleanupNameTable()
         gNameTable = nullptr;
     }
     CleanupBuiltinShaderParamTables();
+    gTableGeneration.fetch_add(1, std::memory_order_release);
 }
+
+uint32_t FastPropertyName::TableGeneration() { return gTableGeneration.load(std::memory_order_acquire); }

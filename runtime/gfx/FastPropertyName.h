@@ -47,6 +47,9 @@ struct FastPropertyName
     // next registration starts run-time indices at 0 again. Shader-system
     // shutdown only: values handed out before are meaningless afterwards.
     static void CleanupNameTable();
+    // Counts the frees of the table (CleanupNameTable): a value kept from a
+    // count that has passed may name another property now. Any thread.
+    static uint32_t TableGeneration();
 
     friend constexpr bool operator==(FastPropertyName a, FastPropertyName b) { return a.index == b.index; }
     friend constexpr bool operator!=(FastPropertyName a, FastPropertyName b) { return a.index != b.index; }

@@ -13,6 +13,7 @@ typedef std::map<EngineString, int, std::less<>, StlAllocator<std::pair<const En
     ShaderKeywordMap;
 
 ShaderKeywordMap* gKeywords = nullptr;
+uint32_t gKeywordTableGeneration = 1;
 ShaderKeywordSet gGlobalKeywords;
 
 // Registered before any lookup, so these bits are the same in every run.
@@ -39,7 +40,10 @@ void CleanupShaderKeywordTable()
         return;
     QORTA_DELETE(gKeywords, kMemShader);
     gKeywords = nullptr;
+    ++gKeywordTableGeneration;
 }
+
+uint32_t ShaderKeywordTableGeneration() { return gKeywordTableGeneration; }
 
 int ShaderKeywordIndex(const char* name)
 {

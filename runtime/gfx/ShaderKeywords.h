@@ -24,6 +24,9 @@ std::string ShaderKeywordNames(uint64_t mask);
 // Creates the table with its fixed keywords (idempotent) / frees it.
 void InitShaderKeywordTable();
 void CleanupShaderKeywordTable();
+// Counts the frees of the table: a bit kept from a count that has passed may
+// be another keyword's now.
+uint32_t ShaderKeywordTableGeneration();
 
 // Keyword n is bit n: bits 0-31 in the low word, 32-63 in the high word.
 // Index 64 (a refused keyword) and anything else outside 0-63 sets, clears

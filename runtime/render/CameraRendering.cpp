@@ -5,6 +5,7 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/math/Rectf.h"
 #include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -47,7 +48,7 @@ const char kHDRWithMSAA[] = "HDR and MultisampleAntiAliasing (in Forward Renderi
                             "you want to use HDR.";
 const char kHDRUnsupported[] =
     "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
-const char kSoftParticlesKeyword[] = "SOFTPARTICLES_ON";
+CachedShaderKeyword gSoftParticlesKeyword("SOFTPARTICLES_ON");
 const char kDepthTextureShader[] = "Hidden/Camera-DepthTexture";
 const char kDepthNormalsTextureShader[] = "Hidden/Camera-DepthNormalTexture";
 const int kClassGUILayer = 92;
@@ -142,13 +143,6 @@ bool HDRFormatSupported()
         return false;
     const int format = CurrentGfxDevice().DefaultHDRRenderTextureFormat();
     return format >= 0 && format < kGfxCapsRenderTextureFormatCount && GetGfxCaps().supportsRenderTextureFormat[format];
-}
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (FindBuiltinVectorParam(name, index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
 }
 
 // A delta time for the shaders: tiny ones raised, long ones capped.
@@ -296,22 +290,27 @@ void Camera::SetCameraShaderProps()
     for (int r = 0; r < 4; ++r)
         reflection.Get(r, 1) = -reflection.Get(r, 1);
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
-        sheet->SetFloatArray(FastPropertyName("_Reflection"), 16, reflection.GetPtr());
+    {
+        static const CachedPropertyName kReflection("_Reflection");
+        sheet->SetFloatArray(kReflection.Get(), 16, reflection.GetPtr());
+    }
     UpdateCameraWorldClipPlanes(device);
 
     const TimeManager* time = TimeManagerInstance();
     const float t = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
     values.SetVectorParam(kShaderVecTime, Vector4f(t / 20.0f, t, 2.0f * t, 3.0f * t));
-    SetBuiltinVector(device, "_SinTime",
+    static const CachedPropertyName kSinTime("_SinTime"), kCosTime("_CosTime"), kPiTime("_PiTime"),
+        kDeltaTime("qorta_DeltaTime"), kColorSpaceGrey("qorta_ColorSpaceGrey");
+    SetBuiltinVectorByName(values, kSinTime,
                      Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
-    SetBuiltinVector(device, "_CosTime",
+    SetBuiltinVectorByName(values, kCosTime,
                      Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
     const float pi = 3.14159265358979f;
-    SetBuiltinVector(device, "_PiTime",
+    SetBuiltinVectorByName(values, kPiTime,
                      Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi), std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
     const float dt = ShaderDeltaTime(time != nullptr ? time->GetDeltaTime() : 0.0f);
     const float sdt = ShaderDeltaTime(time != nullptr ? time->GetSmoothDeltaTime() : 0.0f);
-    SetBuiltinVector(device, "qorta_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+    SetBuiltinVectorByName(values, kDeltaTime, Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
 
     const float nearPlane = GetProjectionNear();
     const float farPlane = GetProjectionFar();
@@ -325,7 +324,7 @@ void Camera::SetCameraShaderProps()
                                                             float((1.0 - ratio) / double(farPlane)),
                                                             float(ratio / double(farPlane))));
     const float grey = ActiveColorSpaceOrNone() == 1 ? 0.21404114f : 0.5f;
-    SetBuiltinVector(device, "qorta_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+    SetBuiltinVectorByName(values, kColorSpaceGrey, Vector4f(grey, grey, grey, 0.5f));
 }
 
 // --- depth textures
@@ -333,7 +332,7 @@ void Camera::SetCameraShaderProps()
 void Camera::RenderDepthTextures(CameraCullOutput& output)
 {
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
-    const int softKeyword = ShaderKeywordIndex(kSoftParticlesKeyword);
+    const int softKeyword = gSoftParticlesKeyword.Get();
     keywords.Disable(softKeyword);
     const QualitySetting* quality = CurrentQuality();
     const bool soft = quality != nullptr && quality->softParticles;

@@ -119,11 +119,13 @@ float RenderSettings::CalcFogFactor(float distance) const
 
 ColorRGBAf RenderSettings::GetAmbientLightInActiveColorSpace() const { return LightColorForColorSpace(m_AmbientLight); }
 
-void RenderSettings::SetupAmbient(GfxDevice& device) const
+ColorRGBAf RenderSettings::GetDeviceAmbient() const
 {
     const ColorRGBAf c = GetAmbientLightInActiveColorSpace();
-    device.AssignAmbient(ColorRGBAf(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a * 0.5f));
+    return ColorRGBAf(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a * 0.5f);
 }
+
+void RenderSettings::SetupAmbient(GfxDevice& device) const { device.AssignAmbient(GetDeviceAmbient()); }
 
 // --- halo, flare and cookie
 

@@ -78,6 +78,9 @@ public:
     // The global fog mode (0 when fog is off), the built-in fog vectors.
     void ApplyFog();
     void SetupAmbient(GfxDevice& device) const;
+    // What SetupAmbient gives the device: half the ambient light, in the
+    // active colour space. A render loop asks once and assigns it per draw.
+    ColorRGBAf GetDeviceAmbient() const;
     float CalcFogFactor(float distance) const;
     Texture2D* GetSpotCookie() const;
     void ApplyHaloTexture();

@@ -191,9 +191,15 @@ SubProgram* Program::GetVariant(uint64_t keywords)
 {
     if (m_Variants.empty() && m_ProgramID == -1)
         return nullptr;
+    if (keywords == m_LastKeywords && keywords != VariantCache::kEmptyKey)
+        return m_LastVariant;
     SubProgram* cached = nullptr;
     if (m_Cache.Find(keywords, &cached))
+    {
+        m_LastKeywords = keywords;
+        m_LastVariant = cached;
         return cached;
+    }
     SubProgram* best = nullptr;
     uint64_t bestKeywords = 0;
     int bestScore = INT32_MIN;
@@ -220,6 +226,11 @@ SubProgram* Program::GetVariant(uint64_t keywords)
                      chosen.empty() ? "no keywords" : chosen.c_str(), chosen.empty() ? "" : "\"");
     }
     m_Cache.Insert(keywords, best);
+    if (keywords != VariantCache::kEmptyKey)
+    {
+        m_LastKeywords = keywords;
+        m_LastVariant = best;
+    }
     return best;
 }
 

@@ -140,6 +140,10 @@ private:
     DynamicArray<SubProgram*> m_Variants{kMemShader};
     DynamicArray<uint64_t> m_VariantKeywords{kMemShader};
     VariantCache m_Cache;
+    // The cache's last answer, kept beside the variants: a pass asks with the
+    // same keyword set draw after draw, and the buckets are cold by then.
+    uint64_t m_LastKeywords = VariantCache::kEmptyKey;
+    SubProgram* m_LastVariant = nullptr;
     int m_ProgramID = -1;
     int m_Stage;
     bool m_HasVariants = false;

@@ -1,6 +1,9 @@
 // Property names: built-in encodings (aliases included), run-time indices in
-// order of first use, and the names given back.
+// order of first use, the names given back, and names kept by their users
+// across a cleanup of the table.
 #include "runtime/gfx/BuiltinShaderParamNames.h"
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/FastPropertyName.h"
 
 #include <gtest/gtest.h>
@@ -149,5 +152,42 @@ TEST_F(FastPropertyNameTest, FindByHashSearchesTheRegisteredNames)
     for (const Case& c : cases)
         EXPECT_EQ(FastPropertyName::FindByHash(c.hash).index, c.index) << std::hex << c.hash;
     EXPECT_NE(earlier.index, later.index);
+}
+
+TEST_F(FastPropertyNameTest, APropertyNameFollowsTheTableAcrossItsCleanup)
+{
+    const CachedPropertyName cached("_ReflectionKept");
+    EXPECT_EQ(FastPropertyName("_First").index, 0);
+    EXPECT_EQ(cached.Get().index, 1);
+    EXPECT_EQ(cached.Get().index, 1);
+    FastPropertyName::CleanupNameTable();
+    // The same run-time index is another name's now.
+    EXPECT_EQ(FastPropertyName("_Other").index, 0);
+    EXPECT_EQ(FastPropertyName("_Second").index, 1);
+    EXPECT_EQ(cached.Get().index, 2);
+    EXPECT_EQ(cached.Get(), FastPropertyName("_ReflectionKept"));
+}
+
+TEST_F(FastPropertyNameTest, ABuiltinVectorIsWrittenByItsNameAndOtherNamesWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool builtinVector;
+    } const cases[] = {
+        {"_SinTime", true},
+        {"_World2Shadow", false}, // a built-in matrix
+        {"_NotBuiltin", false},
+    };
+    for (const Case& c : cases)
+    {
+        BuiltinShaderParamValues values;
+        const uint32_t writes = values.VectorWriteCount();
+        SetBuiltinVectorByName(values, CachedPropertyName(c.name), Vector4f(1, 2, 3, 4));
+        EXPECT_EQ(values.VectorWriteCount() != writes, c.builtinVector) << c.name;
+        int index = -1;
+        if (c.builtinVector && FindBuiltinVectorParam(c.name, index))
+            EXPECT_EQ(values.GetVectorParam(index).z, 3.0f) << c.name;
+    }
 }
 } // namespace

@@ -1,4 +1,6 @@
-// Shader tags, keywords and render-queue texts as integers.
+// Shader tags, keywords and render-queue texts as integers, and keywords kept
+// by their users across a cleanup of the table.
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/ShaderTags.h"
 
@@ -111,5 +113,17 @@ TEST_F(ShaderTablesTest, RenderQueueTexts)
         EXPECT_EQ(ParseRenderQueueValue(c.text, &queue), c.parsed) << c.text;
         EXPECT_EQ(queue, c.queue) << c.text;
     }
+}
+
+TEST_F(ShaderTablesTest, AKeywordFollowsTheTableAcrossItsCleanup)
+{
+    const CachedShaderKeyword cached("KEPT_KEYWORD");
+    const int first = ShaderKeywordIndex("FIRST_KEYWORD");
+    EXPECT_EQ(cached.Get(), first + 1);
+    CleanupShaderKeywordTable();
+    EXPECT_EQ(ShaderKeywordIndex("OTHER_KEYWORD"), first);
+    EXPECT_EQ(ShaderKeywordIndex("SECOND_KEYWORD"), first + 1);
+    EXPECT_EQ(cached.Get(), first + 2);
+    EXPECT_EQ(cached.Get(), ShaderKeywordIndex("KEPT_KEYWORD"));
 }
 } // namespace

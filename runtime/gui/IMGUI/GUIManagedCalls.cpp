@@ -1,13 +1,32 @@
-// Each call looks its method up by name; no managed runtime or no such
-// method makes it a no-op.
+// Each call takes its method from the scripting manager's record of builtin
+// methods (the repaint makes these calls every frame) or, where the record
+// has none, looks it up by name; no managed runtime or no such method makes
+// it a no-op.
 #include "runtime/gui/IMGUI/GUIManagedCalls.h"
 
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
+
+namespace
+{
+ScriptingMethod RecordedOrFound(BuiltinMethod entry, const char* className, const char* methodName)
+{
+    if (const MonoManager* manager = MonoManagerPointer())
+    {
+        const ScriptingMethod& recorded = manager->GetBuiltins().Method(entry);
+        if (!recorded.IsNull())
+            return recorded;
+    }
+    return FindEngineStaticMethod(className, methodName);
+}
+} // namespace
 
 void InvokeMakeMasterEventCurrent()
 {
-    ScriptingMethod method = FindEngineStaticMethod("Event", "Internal_MakeMasterEventCurrent");
+    ScriptingMethod method = RecordedOrFound(kBuiltinMakeMasterEventCurrent, "Event", "Internal_MakeMasterEventCurrent");
     if (method.IsNull())
         return;
     MonoObject* exception = nullptr;
@@ -28,7 +47,7 @@ void InvokeCallWindowDelegate(MonoObject* function, int id, MonoObject* skin, in
                               MonoObject* style, MonoObject** exception)
 {
     *exception = nullptr;
-    ScriptingMethod method = FindEngineStaticMethod("GUI", "CallWindowDelegate");
+    ScriptingMethod method = RecordedOrFound(kBuiltinCallWindowDelegate, "GUI", "CallWindowDelegate");
     if (method.IsNull())
         return;
     void* arguments[] = {function, &id, skin, &forceRect, &width, &height, style};

@@ -3,6 +3,7 @@
 #include "runtime/gui/canvas/CanvasManager.h"
 
 #include "runtime/core/utility/Registration.h"
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/PropertySheet.h"
@@ -48,7 +49,10 @@ bool CanvasOrderLess(const Canvas* a, const Canvas* b)
 void SetGUIZTestMode(float mode)
 {
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
-        sheet->SetFloatProperty(FastPropertyName("qorta_GUIZTestMode"), mode);
+    {
+        static const CachedPropertyName kGUIZTestMode("qorta_GUIZTestMode");
+        sheet->SetFloatProperty(kGUIZTestMode.Get(), mode);
+    }
 }
 
 void CanvasManager::AddCanvas(Canvas& canvas)

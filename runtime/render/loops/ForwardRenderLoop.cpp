@@ -2,6 +2,8 @@
 // then the sorted draws with set-ups shared and batched where state allows.
 #include "runtime/render/loops/ForwardRenderLoop.h"
 
+#include "runtime/gfx/BuiltinShaderParamValues.h"
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -207,13 +209,6 @@ const int* LiveLightCandidates(const int* candidates, int& count, const ActiveLi
     return scratch.data();
 }
 
-void SetShadowParamVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const FastPropertyName property(name);
-    if (property.IsBuiltinVector())
-        device.GetBuiltinParamValues().SetVectorParam(property.BuiltinIndex(), value);
-}
-
 // The shadow map of an additional light, when one was rendered.
 const ShadowedLight* FindShadowedLight(const std::vector<ShadowedLight>& shadowed, const ActiveLight* light)
 {
@@ -402,7 +397,17 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
 
     const RenderObjectList& records = *state.records;
     const LightmapSettings* lightmapSettings = LightmapSettingsInstance();
-    const RenderSettings* renderSettings = RenderSettingsInstance();
+    // The ambient every draw assigns, worked out once (the colour-space
+    // question behind it is a settings lookup) and again after the queue
+    // callbacks, whose scripts may change it.
+    std::optional<ColorRGBAf> ambient;
+    const auto refreshAmbient = [&ambient] {
+        const RenderSettings* renderSettings = RenderSettingsInstance();
+        ambient.reset();
+        if (renderSettings != nullptr)
+            ambient = renderSettings->GetDeviceAmbient();
+    };
+    refreshAmbient();
     BatchRenderer& batch = *state.batch;
     ForwardDrawState previous;
     const ShaderChannelBinding* channels = nullptr;
@@ -421,6 +426,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
         {
             batch.Flush();
             InvokeQueueCallbacksUpTo(loop, record.queue, callbackQueue);
+            refreshAmbient();
             lastQueue = record.queue;
         }
         const ForwardLightsBlock& lights = ForwardLightsBlockAt(state.lightSets, object.lightSetOffset);
@@ -451,8 +457,8 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
             previous = current;
         }
 
-        if (renderSettings != nullptr)
-            renderSettings->SetupAmbient(device);
+        if (ambient)
+            device.AssignAmbient(*ambient);
         SetObjectScaleAndLODFade(device, object.lodFade, object.scale);
         if (record.material != nullptr && record.shader != nullptr)
             renderer.ApplyBlockToStateProperties(*record.material, *record.shader, object.subShaderIndex);
@@ -560,34 +566,40 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
 void SetShadowMapParams(Camera& camera, const Light& light, RenderTexture& shadowTexture,
                         const Matrix4x4f& shadowMatrix, bool noShadowFadeInZW)
 {
+    static const CachedPropertyName kWorld2Shadow("_World2Shadow"), kShadowMapTexture("_ShadowMapTexture"),
+        kLightPositionRange("_LightPositionRange"), kLightmapFade("qorta_LightmapFade"),
+        kLightShadowData("_LightShadowData"), kShadowFadeCenterAndType("qorta_ShadowFadeCenterAndType"),
+        kShadowOffsets[4] = {CachedPropertyName("_ShadowOffsets0"), CachedPropertyName("_ShadowOffsets1"),
+                             CachedPropertyName("_ShadowOffsets2"), CachedPropertyName("_ShadowOffsets3")};
     GfxDevice& device = CurrentGfxDevice();
-    const FastPropertyName world2Shadow("_World2Shadow");
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const FastPropertyName world2Shadow = kWorld2Shadow.Get();
     if (world2Shadow.IsBuiltinMatrix())
-        device.GetBuiltinParamValues().SetMatrixParam(world2Shadow.BuiltinIndex(), shadowMatrix);
+        values.SetMatrixParam(world2Shadow.BuiltinIndex(), shadowMatrix);
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
-        sheet->SetTextureProperty(FastPropertyName("_ShadowMapTexture"), &shadowTexture);
+        sheet->SetTextureProperty(kShadowMapTexture.Get(), &shadowTexture);
     if (light.GetType() == kLightPoint)
     {
         const Vector3f& p = light.GetWorldPosition();
         const float range = light.GetRange();
-        SetShadowParamVector(device, "_LightPositionRange",
-                             Vector4f(p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 0.0f));
+        SetBuiltinVectorByName(values, kLightPositionRange,
+                               Vector4f(p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 0.0f));
     }
     float fade[4], centerAndType[4];
     ComputeShadowFadeParams(camera, light.GetShadowSettings().m_Strength, fade, centerAndType);
-    SetShadowParamVector(device, "qorta_LightmapFade", Vector4f(fade[0], fade[1], fade[2], fade[3]));
-    SetShadowParamVector(device, "_LightShadowData",
-                         noShadowFadeInZW ? Vector4f(fade[0], fade[1], 0.0f, 0.0f)
-                                          : Vector4f(fade[0], fade[1], fade[2], fade[3]));
-    SetShadowParamVector(device, "qorta_ShadowFadeCenterAndType",
-                         Vector4f(centerAndType[0], centerAndType[1], centerAndType[2], centerAndType[3]));
+    SetBuiltinVectorByName(values, kLightmapFade, Vector4f(fade[0], fade[1], fade[2], fade[3]));
+    SetBuiltinVectorByName(values, kLightShadowData,
+                           noShadowFadeInZW ? Vector4f(fade[0], fade[1], 0.0f, 0.0f)
+                                            : Vector4f(fade[0], fade[1], fade[2], fade[3]));
+    SetBuiltinVectorByName(values, kShadowFadeCenterAndType,
+                           Vector4f(centerAndType[0], centerAndType[1], centerAndType[2], centerAndType[3]));
     const int width = shadowTexture.GetWidth(), height = shadowTexture.GetHeight();
     const float h = width > 0 ? 0.5f / float(width) : 0.0f;
     const float v = height > 0 ? 0.5f / float(height) : 0.0f;
-    SetShadowParamVector(device, "_ShadowOffsets0", Vector4f(-h, -v, 0, 0));
-    SetShadowParamVector(device, "_ShadowOffsets1", Vector4f(h, -v, 0, 0));
-    SetShadowParamVector(device, "_ShadowOffsets2", Vector4f(-h, v, 0, 0));
-    SetShadowParamVector(device, "_ShadowOffsets3", Vector4f(h, v, 0, 0));
+    SetBuiltinVectorByName(values, kShadowOffsets[0], Vector4f(-h, -v, 0, 0));
+    SetBuiltinVectorByName(values, kShadowOffsets[1], Vector4f(h, -v, 0, 0));
+    SetBuiltinVectorByName(values, kShadowOffsets[2], Vector4f(-h, v, 0, 0));
+    SetBuiltinVectorByName(values, kShadowOffsets[3], Vector4f(h, v, 0, 0));
 }
 
 bool ForwardPassFilter(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,

@@ -3,6 +3,7 @@
 // the depth textures; the render-queue callbacks between the loops' passes.
 #include "runtime/render/loops/RenderLoop.h"
 
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/RenderTexture.h"
 #include "runtime/gfx/ShaderKeywords.h"
@@ -149,7 +150,8 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float lodFade, float scale)
     device.AssignScaleParam(scale);
     device.AssignLODFade(lodFade);
     ShaderKeywordSet& keywords = GlobalShaderKeywords();
-    const int keyword = ShaderKeywordIndex("ENABLE_LOD_FADE");
+    static const CachedShaderKeyword kLODFade("ENABLE_LOD_FADE");
+    const int keyword = kLODFade.Get();
     if (lodFade != 0.999f)
         keywords.Enable(keyword);
     else

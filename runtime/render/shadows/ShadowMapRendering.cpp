@@ -2,6 +2,7 @@
 // culling and collection, then the light's views by light type.
 #include "runtime/render/shadows/ShadowMapRendering.h"
 
+#include "runtime/gfx/CachedShaderNames.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
 #include "runtime/gfx/GfxDevice.h"
@@ -50,19 +51,16 @@ const QualitySetting* CurrentShadowQuality()
     return quality != nullptr ? &quality->GetCurrent() : nullptr;
 }
 
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const FastPropertyName property(name);
-    if (property.IsBuiltinVector())
-        device.GetBuiltinParamValues().SetVectorParam(property.BuiltinIndex(), value);
-}
+const CachedPropertyName kLightShadowBias("qorta_LightShadowBias");
+const CachedPropertyName kLightPositionRange("_LightPositionRange");
+const CachedPropertyName kShadowProjectionParams("_ShadowProjectionParams");
 
 void SetShadowProjectionParams(float nearPlane, float farPlane)
 {
     if (Tintwork::PropertySheet* sheet = Tintwork::GlobalPropertySheet())
     {
         const float value[4] = {0.0f, nearPlane, farPlane, 0.0f};
-        sheet->SetVectorProperty(FastPropertyName("_ShadowProjectionParams"), value);
+        sheet->SetVectorProperty(kShadowProjectionParams.Get(), value);
     }
 }
 
@@ -102,7 +100,8 @@ void RenderPointLightFaces(RenderTexture& texture, const Light& light, const Sha
     GfxDevice& device = CurrentGfxDevice();
     const float range = light.GetRange();
     const Vector3f& p = frame.position;
-    SetBuiltinVector(device, "_LightPositionRange", Vector4f(p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 0.0f));
+    SetBuiltinVectorByName(device.GetBuiltinParamValues(), kLightPositionRange,
+                           Vector4f(p.x, p.y, p.z, range != 0.0f ? 1.0f / range : 0.0f));
     const float nearPlane = std::min(0.01f, 0.01f * range);
     const float farPlane = 1.01f * range;
     Matrix4x4f projection;
@@ -149,7 +148,8 @@ void RenderSpotLight(RenderTexture& texture, const Light& light, const ShadowLig
     device.AssignProjectionMatrix(projection.m_Data);
     device.AssignViewMatrix(view.m_Data);
     UpdateCameraWorldClipPlanes(device);
-    SetBuiltinVector(device, "qorta_LightShadowBias", Vector4f(light.GetShadowSettings().m_Bias, 0, 0, 0));
+    SetBuiltinVectorByName(device.GetBuiltinParamValues(), kLightShadowBias,
+                           Vector4f(light.GetShadowSettings().m_Bias, 0, 0, 0));
     matrices[0] = ShadowMatrixProduct(ShadowTextureBiasMatrix(), ShadowMatrixProduct(projection, view));
     SetShadowProjectionParams(nearPlane, range);
     DrawShadowCasters(0, items.data(), int(items.size()), draws.data(), int(draws.size()), data);
@@ -195,8 +195,8 @@ void RenderDirectionalSplits(RenderTexture& texture, const Light& light, const S
         UpdateCameraWorldClipPlanes(device);
         Matrix4x4f deviceProjection;
         device.ReadDeviceProjectionMatrix(deviceProjection.m_Data);
-        SetBuiltinVector(device, "qorta_LightShadowBias",
-                         Vector4f(-light.GetShadowSettings().m_Bias * deviceProjection.Get(2, 2), 1, 0, 0));
+        SetBuiltinVectorByName(device.GetBuiltinParamValues(), kLightShadowBias,
+                               Vector4f(-light.GetShadowSettings().m_Bias * deviceProjection.Get(2, 2), 1, 0, 0));
         SetShadowProjectionParams(split.lightNear, split.lightFar);
         Matrix4x4f tile;
         tile.Get(0, 0) = 1.0f / float(columns);

@@ -1,7 +1,8 @@
 // The forward loop over a recording device: which passes each object draws,
 // "FORWARDADD" once per pixel light and never batched, batching across LOD
 // fades, render-queue callbacks between the objects' queues and in an empty
-// transparent phase, and shadow maps for opaque lists only.
+// transparent phase (and the ambient a callback there changes), and shadow
+// maps for opaque lists only.
 #include "runtime/render/tests/RenderLoopFixture.h"
 
 #include "runtime/gfx/FastPropertyName.h"
@@ -208,6 +209,59 @@ TEST_F(ForwardLoopTest, QueueCallbacksRunBetweenObjectQueuesAndInAnEmptyTranspar
     EXPECT_TRUE(Draws().empty());
     for (Renderable* r : std::initializer_list<Renderable*>{&at1000, &at2100, &at2600, &at4000})
         driver.RemoveRenderable(*r);
+}
+
+// A callback between the queues that changes the ambient light (another
+// camera's scripts may, when the callback renders it): the later queue's
+// draws get the new ambient, half of it as every draw gets it.
+class AmbientChangingRenderable : public Renderable
+{
+public:
+    AmbientChangingRenderable(RenderSettings& settings, const ColorRGBAf& color) : m_Settings(settings), m_Color(color)
+    {
+    }
+    void DrawForCamera(CameraCullOutput&) override { m_Settings.SetAmbientLight(m_Color); }
+
+private:
+    RenderSettings& m_Settings;
+    ColorRGBAf m_Color;
+};
+
+TEST_F(ForwardLoopTest, AQueueCallbackChangingTheAmbientReachesTheLaterQueuesDraws)
+{
+    Qorta::Material* first = NewMaterial(kBaseOnly);
+    first->SetCustomRenderQueue(2000);
+    Qorta::Material* second = NewMaterial(kBaseOnly);
+    second->SetCustomRenderQueue(2200);
+    TestRenderer* a = NewDrawable("a", Vector3f(0, 0, 5), {first});
+    TestRenderer* b = NewDrawable("b", Vector3f(0, 0, 6), {second});
+    std::vector<ColorRGBAf> ambients;
+    for (TestRenderer* renderer : {a, b})
+    {
+        const auto logDraw = renderer->onRenderSubset;
+        renderer->onRenderSubset = [this, logDraw, &ambients](int subset, uint32_t channels) {
+            logDraw(subset, channels);
+            ambients.push_back(m_Device->ambient);
+        };
+    }
+    MakeVisible({a, b});
+    m_Settings->SetAmbientLight(ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
+    AmbientChangingRenderable at2100(*m_Settings, ColorRGBAf(0.8f, 0.6f, 0.0f, 0.5f));
+    CameraRenderDriver& driver = *CameraRenderDriverInstance();
+    driver.AddRenderable(at2100, 2100);
+
+    Render(true);
+    driver.RemoveRenderable(at2100);
+    ASSERT_EQ(Draws(), (std::vector<std::string>{"a:A", "b:A"}));
+    ASSERT_EQ(ambients.size(), 2u);
+    const ColorRGBAf expected[] = {ColorRGBAf(0.1f, 0.2f, 0.3f, 0.5f), ColorRGBAf(0.4f, 0.3f, 0.0f, 0.25f)};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FLOAT_EQ(ambients[i].r, expected[i].r) << Draws()[i];
+        EXPECT_FLOAT_EQ(ambients[i].g, expected[i].g) << Draws()[i];
+        EXPECT_FLOAT_EQ(ambients[i].b, expected[i].b) << Draws()[i];
+        EXPECT_FLOAT_EQ(ambients[i].a, expected[i].a) << Draws()[i];
+    }
 }
 
 TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)

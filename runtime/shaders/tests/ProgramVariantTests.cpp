@@ -92,6 +92,28 @@ TEST_F(ProgramVariantTest, CacheAnswersRepeatsIncludingNullButNotTheAllOnesSet)
     program->Release();
 }
 
+TEST_F(ProgramVariantTest, AlternatingSetsEachGetTheirOwnVariant)
+{
+    // Passes ask draw after draw: the last answer is kept, and only for its own set.
+    Program* program = QORTA_NEW(Program, kMemShader)(0, kShaderStageVertex);
+    SubProgram* a = Variant("!!GLES v");
+    SubProgram* b = Variant("!!GLES v");
+    program->AddVariant(a, Keywords({"A"}));
+    program->AddVariant(b, Keywords({"B"}));
+    struct Case
+    {
+        uint64_t keywords;
+        SubProgram* chosen;
+    } const cases[] = {
+        {~uint64_t(0), a}, // before any answer is kept: a tie, the first
+        {Keywords({"B"}), b}, {Keywords({"B"}), b}, {Keywords({"A"}), a}, {Keywords({"B"}), b},
+        {~uint64_t(0), a}, {Keywords({"B"}), b}, {~uint64_t(0), a}, {Keywords({"A"}), a},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].chosen, program->GetVariant(cases[i].keywords)) << "ask " << i;
+    program->Release();
+}
+
 TEST_F(ProgramVariantTest, UnsupportedOnlyVariantMarksTheProgram)
 {
     Program* program = QORTA_NEW(Program, kMemShader)(0, kShaderStageVertex);
