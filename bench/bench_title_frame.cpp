@@ -66,6 +66,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -354,6 +355,7 @@ void BM_TitleFrame(benchmark::State& state)
     uint64_t all = 0, steadyAllocations = 0, poolBlocks = 0;
     for (auto _ : state)
     {
+        KeepAllocationTraces(true);
         const uint64_t before = AllocationCount(), steadyBefore = SteadyAllocationCount(),
                        poolBefore = PoolAllocationCount();
         const auto start = std::chrono::steady_clock::now();
@@ -364,6 +366,7 @@ void BM_TitleFrame(benchmark::State& state)
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         all += AllocationCount() - before;
         steadyAllocations += SteadyAllocationCount() - steadyBefore;
+        KeepAllocationTraces(false);
         poolBlocks += PoolAllocationCount() - poolBefore;
         if (!replayable)
             continue;
@@ -418,6 +421,7 @@ void BM_TitleFrame(benchmark::State& state)
                                   std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +
                                   std::to_string(gRepaintAllocations) + " in the GUI repaint)";
         state.SkipWithError(error.c_str());
+        std::fprintf(stderr, "%s", TracedAllocations().c_str());
     }
 }
 BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);

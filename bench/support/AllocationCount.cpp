@@ -4,9 +4,18 @@
 #include "runtime/core/memory/AddressSanitizerMode.h"
 #include "runtime/core/memory/MemoryPool.h"
 
+#include <execinfo.h>
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
+#include <string>
+
+// Present in a sanitizer build only.
+extern "C" void __sanitizer_symbolize_pc(void* pc, const char* format, char* text, size_t size)
+    __attribute__((weak));
 
 namespace
 {
@@ -16,12 +25,48 @@ std::atomic<uint64_t> gPoolAllocations{0};
 thread_local uint64_t tAllocations = 0;
 // Inside a pool's allocation: what the pool allocates for it is the same request.
 thread_local int tInPool = 0;
-inline void CountAllocation()
+
+// Where the first steady allocations made while traces are kept were made, so
+// that a check that fails names its allocations' callers. Not kept, the cost
+// is one relaxed load an allocation.
+constexpr int kTracedAllocations = 4;
+constexpr int kTraceDepth = 28;
+struct AllocationTrace
+{
+    void* frames[kTraceDepth];
+    int depth;
+    bool keepingThread;
+};
+AllocationTrace gTraces[kTracedAllocations];
+std::atomic<bool> gKeepTraces{false};
+std::atomic<int> gTraceSlot{0};
+pthread_t gKeepingThread;
+// The unwinder allocates the first time it runs, and may on other threads.
+thread_local bool tTracing = false;
+
+void TraceAllocation()
+{
+    if (!gKeepTraces.load(std::memory_order_relaxed) || tTracing)
+        return;
+    const int slot = gTraceSlot.fetch_add(1, std::memory_order_relaxed);
+    if (slot >= kTracedAllocations)
+        return;
+    tTracing = true;
+    gTraces[slot].depth = backtrace(gTraces[slot].frames, kTraceDepth);
+    gTraces[slot].keepingThread = pthread_equal(pthread_self(), gKeepingThread) != 0;
+    tTracing = false;
+}
+
+// A pool's own request is counted by its wrap, which knows whether it is one
+// a steady frame may make.
+inline void CountAllocation(bool steady = true)
 {
     if (tInPool != 0)
         return;
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tAllocations;
+    if (steady)
+        TraceAllocation();
 }
 
 // Each pool's blocks out and the most it ever had out, in a sanitizer build,
@@ -66,10 +111,12 @@ PoolBlocksOut* FindPoolBlocksOut(const MemoryPool* pool)
     return &gPoolBlocksOut[gTrackedPools++];
 }
 
-void CountPoolBlockOut(const MemoryPool* pool)
+// True where the block counts as a steady allocation: everywhere outside a
+// sanitizer build, and there where it is a growth.
+bool CountPoolBlockOut(const MemoryPool* pool)
 {
     if (!QORTA_SYSTEM_ALLOCATOR)
-        return;
+        return true;
     PoolBlocksOutLock lock;
     PoolBlocksOut* blocks = FindPoolBlocksOut(pool);
     if (blocks == nullptr || ++blocks->out > blocks->most)
@@ -77,7 +124,9 @@ void CountPoolBlockOut(const MemoryPool* pool)
         if (blocks != nullptr)
             blocks->most = blocks->out;
         gPoolGrowths.fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
+    return false;
 }
 
 void CountPoolBlockBack(const MemoryPool* pool)
@@ -109,6 +158,43 @@ uint64_t PoolGrowthCount() { return gPoolGrowths.load(std::memory_order_relaxed)
 uint64_t SteadyAllocationCount()
 {
     return AllocationCount() - (QORTA_SYSTEM_ALLOCATOR ? PoolAllocationCount() - PoolGrowthCount() : 0);
+}
+
+void KeepAllocationTraces(bool keep)
+{
+    if (keep)
+    {
+        void* prime[2];
+        backtrace(prime, 2);
+        gKeepingThread = pthread_self();
+    }
+    gKeepTraces.store(keep, std::memory_order_relaxed);
+}
+
+std::string TracedAllocations()
+{
+    KeepAllocationTraces(false);
+    const int traced = gTraceSlot.exchange(0, std::memory_order_relaxed);
+    std::string text;
+    for (int i = 0; i < traced && i < kTracedAllocations; ++i)
+    {
+        const AllocationTrace& trace = gTraces[i];
+        text += "allocation " + std::to_string(i + 1) +
+                (trace.keepingThread ? " (on the measuring thread):\n" : " (on another thread):\n");
+        // The first two frames are the trace and the counting wrap. A
+        // sanitizer build names functions and lines; elsewhere the modules
+        // and offsets are given, for addr2line.
+        char** names = __sanitizer_symbolize_pc != nullptr ? nullptr : backtrace_symbols(trace.frames, trace.depth);
+        for (int frame = 2; frame < trace.depth; ++frame)
+        {
+            char line[512] = "";
+            if (__sanitizer_symbolize_pc != nullptr)
+                __sanitizer_symbolize_pc(static_cast<char*>(trace.frames[frame]) - 1, "%F %L", line, sizeof(line));
+            text += std::string("  ") + (names != nullptr ? names[frame] : line) + "\n";
+        }
+        std::free(names);
+    }
+    return text;
 }
 
 extern "C"
@@ -189,13 +275,13 @@ void* __wrap__Z12LabelReallocPvmiiiPKci(void* pointer, size_t size, int alignmen
 }
 void* __wrap__ZN10MemoryPool8AllocateEm(MemoryPool* pool, size_t size)
 {
-    CountAllocation();
+    CountAllocation(false);
     gPoolAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tInPool;
     void* block = __real__ZN10MemoryPool8AllocateEm(pool, size);
     --tInPool;
-    if (block != nullptr)
-        CountPoolBlockOut(pool);
+    if (block != nullptr && CountPoolBlockOut(pool))
+        TraceAllocation();
     return block;
 }
 void __wrap__ZN10MemoryPool10DeallocateEPv(MemoryPool* pool, void* block)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 uint64_t AllocationCount();
 // Only those made on the calling thread: for work whose kit or receivers
@@ -24,3 +25,10 @@ uint64_t PoolGrowthCount();
 // pool block taken by the pool's call (not its inline pop off the free list)
 // still counts.
 uint64_t SteadyAllocationCount();
+// While kept (from the calling thread's true to false), the callers of the
+// first few steady allocations (as SteadyAllocationCount counts them) are
+// recorded; TracedAllocations stops keeping them and gives them as text, one
+// caller a line, forgetting them. For a failed check to say where it
+// allocated.
+void KeepAllocationTraces(bool keep);
+std::string TracedAllocations();

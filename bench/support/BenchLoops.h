@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Untimed runs first, so that caches, pools and lazily made state are warm.
@@ -50,9 +51,12 @@ void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Ru
 {
     const uint64_t allocationsBefore = SteadyAllocationCount(), poolBlocksBefore = PoolAllocationCount(),
                    growthsBefore = PoolGrowthCount();
+    KeepAllocationTraces(true);
     for (auto _ : state)
         run();
+    KeepAllocationTraces(false);
     const uint64_t allocations = SteadyAllocationCount() - allocationsBefore;
+    const std::string traces = TracedAllocations();
     const double frames = double(state.iterations());
     state.counters["allocations per frame"] = double(allocations) / frames;
     state.counters["pool blocks per frame"] = double(PoolAllocationCount() - poolBlocksBefore) / frames;
@@ -64,5 +68,6 @@ void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Ru
         if (const uint64_t growths = PoolGrowthCount() - growthsBefore)
             error += " (" + std::to_string(growths) + " of them a pool's growth)";
         state.SkipWithError(error.c_str());
+        std::fprintf(stderr, "%s", traces.c_str());
     }
 }
