@@ -169,6 +169,26 @@ namespace QortaEngine.Tests
             Assert.Greater(big.width, small.width, "size 24 is wider than the font's own 16");
         }
 
+        // A dynamic font whose texture holds the capitals at the size, settled
+        // by a frame: laying out as many more glyphs may need a rebuild.
+        static Font NewFullFont(int size)
+        {
+            Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
+            font.RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
+            TestEngine.RunFrame();
+            return font;
+        }
+
+        // An empty text mesh with the font and size, on its own game object.
+        static TextMesh NewLabel(Font font, int size)
+        {
+            TextMesh text = new GameObject("label").AddComponent<TextMesh>();
+            text.text = "";
+            text.font = font;
+            text.fontSize = size;
+            return text;
+        }
+
         // The font's rebuild handler runs in the middle of a text mesh's
         // layout, which goes on with the font, the text mesh and its game
         // object after it: a script destroying one of them (or a skin, whose
@@ -194,6 +214,10 @@ namespace QortaEngine.Tests
                 new { name = "DestroyImmediate skin", target = "skin", act = destroyNow, refusal = kAssetsRefused },
                 new { name = "Unload bundle with its objects", target = "bundle object",
                       act = (Action<Object, AssetBundle>)((o, b) => b.Unload(true)), refusal = kUnloadRefused },
+                // The handler's exception is dropped; the flags come back all the same.
+                new { name = "DestroyImmediate font, then throw", target = "font",
+                      act = (Action<Object, AssetBundle>)((o, b) => { Object.DestroyImmediateDefault(o); throw new InvalidOperationException("handler broke"); }),
+                      refusal = kAssetsRefused },
                 new { name = "Destroy font", target = "font", act = destroyLater, refusal = "" },
                 new { name = "Destroy game object", target = "game object", act = destroyLater, refusal = "" },
             };
@@ -204,14 +228,9 @@ namespace QortaEngine.Tests
                 // glyphs fit only after a rebuild depends on the face.
                 for (int size = 20; size <= 64 && calls == 0; size += 4)
                 {
-                    Font font = TestEngine.NewDynamicFont(kDejaVuSans, 16);
-                    font.RequestCharactersInTexture("ABCDEFGHIJKLMNOPQRSTUVWXYZ", size);
-                    TestEngine.RunFrame();
-                    GameObject holder = new GameObject("label");
-                    TextMesh text = holder.AddComponent<TextMesh>();
-                    text.text = "";
-                    text.font = font;
-                    text.fontSize = size;
+                    Font font = NewFullFont(size);
+                    TextMesh text = NewLabel(font, size);
+                    GameObject holder = text.gameObject;
                     GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
                     AssetBundle bundle = AssetBundle.CreateFromMemoryImmediate(BundleApiTests.BundleBytes());
                     Object loaded = bundle.Load("assets/hero.object", typeof(GameObject));
@@ -246,6 +265,45 @@ namespace QortaEngine.Tests
                 }
                 Assert.AreEqual(1, calls, c.name + ": the texture was rebuilt once");
             }
+        }
+
+        // What the engine destroys of its own from a script's call in the
+        // handler (a mask's stencil copies of its material, turned off) goes
+        // at once, unrefused: only a script's own immediate destroys wait.
+        [Test]
+        public void TheEnginesOwnCleanUpInAFontsRebuildHandlerIsNotRefused()
+        {
+            Material material = new Material("Shader \"MaskCopies\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+            GameObject element = new GameObject("mask");
+            element.AddComponent<Canvas>();
+            CanvasRenderer mask = element.AddComponent<CanvasRenderer>();
+            int materials = Resources.FindObjectsOfTypeAll<Material>().Length;
+            mask.SetMaterial(material, null);
+            mask.isMask = true;
+            Assert.AreEqual(materials + 2, Resources.FindObjectsOfTypeAll<Material>().Length, "the stencil copies");
+            int calls = 0;
+            string log = "";
+            int inHandler = -1;
+            for (int size = 20; size <= 64 && calls == 0; size += 4)
+            {
+                Font font = NewFullFont(size);
+                TextMesh text = NewLabel(font, size);
+                font.textureRebuilt += () => {
+                    ++calls;
+                    mask.isMask = false;
+                    inHandler = Resources.FindObjectsOfTypeAll<Material>().Length;
+                };
+                NativeCalls.StartLogCapture();
+                text.text = "abcdefghijklmnop";
+                log = NativeCalls.StopLogCapture();
+                Object.DestroyImmediateDefault(text.gameObject);
+                Object.DestroyImmediateDefault(font);
+            }
+            Assert.AreEqual(1, calls, "the texture was rebuilt once");
+            Assert.IsFalse(log.Contains("font texture rebuild callback"), log);
+            Assert.AreEqual(materials, inHandler, "the stencil copies went in the handler");
+            Object.DestroyImmediateDefault(element);
+            Object.DestroyImmediateDefault(material);
         }
     }
 

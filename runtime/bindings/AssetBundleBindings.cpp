@@ -9,6 +9,7 @@
 #include "runtime/player/AssetBundleLoading.h"
 #include "runtime/player/AssetBundleUnload.h"
 #include "runtime/player/PreloadLevelOperation.h"
+#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/scene/object/Object.h"
 #include "runtime/scripting/AssetBundleManagedLookup.h"
 #include "runtime/scripting/ManagedWrappers.h"
@@ -156,7 +157,10 @@ MonoArray* AssetBundle_LoadAll(MonoObject* self, MonoObject* type)
 
 void AssetBundle_Unload(MonoObject* self, bool unloadAllLoadedObjects)
 {
-    if (AssetBundle* bundle = BundleSelf(self))
+    AssetBundle* bundle = BundleSelf(self);
+    // Its loaded objects may be what a layout in progress uses (a font's
+    // texture-rebuilt callback); the bundle alone may go.
+    if (bundle != nullptr && !(unloadAllLoadedObjects && RefuseAssetUnloadWhenForbidden(bundle->GetInstanceID())))
         UnloadAssetBundle(*bundle, unloadAllLoadedObjects);
 }
 

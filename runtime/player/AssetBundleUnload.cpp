@@ -3,7 +3,6 @@
 
 #include "runtime/core/log/Log.h"
 #include "runtime/player/PreloadManager.h"
-#include "runtime/scene/gameobject/DestroyRules.h"
 #include "runtime/serialize/AssetBundle.h"
 #include "runtime/serialize/FileStream.h"
 #include "runtime/serialize/PersistentManager.h"
@@ -59,10 +58,6 @@ void UnloadAllObjectsOfFile(std::string_view fileName)
 
 void UnloadAssetBundle(AssetBundle& bundle, bool unloadAllLoadedObjects)
 {
-    // Its loaded objects may be what a layout in progress uses (a font's
-    // texture-rebuilt callback); the bundle alone may go.
-    if (unloadAllLoadedObjects && RefuseAssetUnloadWhenForbidden(bundle.GetInstanceID()))
-        return;
     PreloadManager& preload = PreloadManagerInstance();
     preload.AcquireOperationLock();
     std::vector<std::string> names;

@@ -290,7 +290,11 @@ void ScheduleObjectDestroy(int instanceID, float delay)
     DestroyObjectDelayed(object, delay);
 }
 
-void DestroyObjectImmediateFromScript(Object* object) { DestroyObjectWithChecks(object, 0); }
+void DestroyObjectImmediateFromScript(Object* object)
+{
+    if (object != nullptr && !RefuseAssetDestroyWhenForbidden(*object))
+        DestroyObjectWithChecks(object, 0);
+}
 
 void UnloadObjectFromScript(Object* object)
 {

@@ -37,13 +37,6 @@ bool RefusedWhileAssetsForbidden(const char* message, int instanceID)
     return true;
 }
 
-bool RefuseAssetDestroyWhenForbidden(int instanceID)
-{
-    return RefusedWhileAssetsForbidden("Destroying assets immediately is not permitted during a font texture rebuild "
-                                       "callback. You must use Destroy instead.",
-                                       instanceID);
-}
-
 bool IsAlive(const Object* object, int instanceID) { return Object::InstanceIDToObjectNoLock(instanceID) == object; }
 
 // The game object a child transform stands for: the one it names, when that
@@ -203,8 +196,6 @@ void DestroyComponentWithChecks(Component& component, int skipDependencyCheck)
     GameObject* gameObject = component.GetGameObjectPtr();
     if (gameObject == nullptr)
     {
-        if (RefuseAssetDestroyWhenForbidden(instanceID))
-            return;
         component.WillBeDestroyed();
         if (!IsAlive(&component, instanceID))
             return;
@@ -305,12 +296,26 @@ void DestroyObjectWithChecks(Object* object, int skipDependencyCheck)
         LogString(kLogModeError,
                   "Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle.",
                   object->GetInstanceID());
-    else if (!RefuseAssetDestroyWhenForbidden(object->GetInstanceID()))
+    else
         DestroyObjectNoChecks(object);
 }
 
 void SetAssetDestroyImmediateForbidden(bool forbidden) { gAssetDestroyImmediateForbidden = forbidden; }
 bool IsAssetDestroyImmediateForbidden() { return gAssetDestroyImmediateForbidden; }
+
+bool RefuseAssetDestroyWhenForbidden(Object& object)
+{
+    if (Component* component = Qorta::AsComponent(&object))
+    {
+        if (component->GetGameObjectPtr() != nullptr)
+            return false;
+    }
+    else if (Qorta::AsGameObject(&object) != nullptr)
+        return false;
+    return RefusedWhileAssetsForbidden("Destroying assets immediately is not permitted during a font texture rebuild "
+                                       "callback. You must use Destroy instead.",
+                                       object.GetInstanceID());
+}
 
 bool RefuseAssetUnloadWhenForbidden(int instanceID)
 {

@@ -19,12 +19,16 @@ class GameObject;
 void DestroyObjectWithChecks(Object* object, int skipDependencyCheck);
 // Set, with SetDestroyImmediateForbidden, while a font's texture-rebuilt
 // callback runs inside a text layout that goes on with the font afterwards:
-// objects that are neither game objects nor components (fonts, textures,
-// materials, meshes, script assets) are then not destroyed or unloaded at
-// once either. Callers save, set and restore it.
+// a script may then not destroy or unload at once objects that are neither
+// game objects nor their components (fonts, textures, materials, meshes,
+// script assets) either. The engine's own clean-up of what it made (a mask's
+// stencil materials, a bundle nobody took) still goes: the script entry
+// points ask the two calls below. Callers save, set and restore it.
 void SetAssetDestroyImmediateForbidden(bool forbidden);
 bool IsAssetDestroyImmediateForbidden();
-// Logs the refusal of an immediate unload and answers true while forbidden.
+// Each logs its refusal and answers true while forbidden; game objects and
+// components on one are left to DestroyObjectWithChecks.
+bool RefuseAssetDestroyWhenForbidden(Object& object);
 bool RefuseAssetUnloadWhenForbidden(int instanceID);
 // False with the refusal text (empty when the game object does not list the component).
 bool CanRemoveComponent(Qorta::Component& component, EngineString& error);
