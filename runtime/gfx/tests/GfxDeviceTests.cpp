@@ -4,11 +4,13 @@
 // shapes, plug-in events and the VBO list.
 #include "runtime/core/tests/LogCapture.h"
 #include "runtime/gfx/GfxRegistrations.h"
+#include "runtime/gfx/TextureIdMap.h"
 #include "runtime/gfx/TexturePropertyEntry.h"
 #include "runtime/gfx/tests/RecordingGfxDevice.h"
 #include "testing/ChildTestProcess.h"
 
 #include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -371,6 +373,8 @@ TEST(GfxDeviceBase, NativeTextureNamesByID)
     device.RegisterNativeTexture(4321, 77);
     device.RegisterNativeTexture(4321, (intptr_t)0x123456789LL); // replaced; pointer-sized
     EXPECT_EQ((intptr_t)0x123456789LL, device.ReadNativeTextureID(4321));
+    // The map is the process's: the next test (or this one repeated) finds the ID unnamed.
+    TextureIdMap::Remove(4321);
 }
 
 TEST(GfxDeviceBase, TextureBindingRecordsBindOnTheRenderThreadDevice)
