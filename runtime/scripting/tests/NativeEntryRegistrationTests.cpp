@@ -3,6 +3,7 @@
 #include "runtime/scripting/InternalCallRegistry.h"
 #include "runtime/scripting/PInvokeSymbols.h"
 #include "runtime/scripting/tests/NativeEntryTestSupport.h"
+#include "runtime/scripting/tests/ScriptingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,8 @@ TEST(InternalCallRegistry, RegisteredCallsAreBoundAndRecorded)
         // The runtime names a nested class after its enclosing one.
         {"Fixtures.NativeImports/Nested::NestedCall", (const void*)NestedCall, "NativeImports/Nested", "CallNested", 0, 99},
     };
+    // Calls register into the running runtime's table: start it here, whichever test ran first.
+    ASSERT_TRUE(StartScriptingForTests());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.registeredName);
