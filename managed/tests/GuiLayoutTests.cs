@@ -2,6 +2,7 @@
 // layout caches and controls driven from a script's GUI method.
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using NUnit.Framework;
 using QortaEngine;
 
@@ -194,11 +195,33 @@ namespace QortaEngine.Tests
         [Test]
         public void ReadingPastTheChildrenThrowsAndTheLastRectBeforeAnyIsThePlaceholder()
         {
-            var g = Group(true, GUIStyle.none, Button(Style()));
-            Assert.AreEqual(new Rect(0f, 0f, 1f, 1f), g.LastTakenRect());
-            g.TakeNext();
-            Assert.Throws<ArgumentException>(() => g.TakeNext());
-            Assert.Throws<ArgumentException>(() => g.PeekNextRect());
+            // Also where no event was ever current (layout called before any GUI event), as the
+            // first test of a run meets it.
+            FieldInfo currentField = typeof(Event).GetField("s_Current", BindingFlags.NonPublic | BindingFlags.Static);
+            Assert.IsNotNull(currentField);
+            object saved = currentField.GetValue(null);
+            try
+            {
+                foreach (bool withEvent in new[] { true, false })
+                {
+                    if (withEvent)
+                        Event.current = null;
+                    else
+                        currentField.SetValue(null, null);
+                    var g = Group(true, GUIStyle.none, Button(Style()));
+                    Assert.AreEqual(new Rect(0f, 0f, 1f, 1f), g.LastTakenRect());
+                    g.TakeNext();
+                    Assert.Throws<ArgumentException>(() => g.TakeNext(), withEvent ? "with an event" : "with none");
+                    Assert.Throws<ArgumentException>(() => g.PeekNextRect(), withEvent ? "with an event" : "with none");
+                }
+            }
+            finally
+            {
+                if (saved != null)
+                    Event.current = (Event)saved;
+                else
+                    currentField.SetValue(null, null);
+            }
         }
 
         [Test]

@@ -149,8 +149,9 @@ namespace QortaEngine
 
         ArgumentException PastTheEnd()
         {
+            Event current = Event.current;
             return new ArgumentException("Getting control " + readIndex + "'s position in a group with only " + items.Count +
-                                         " controls when doing " + Event.current.rawType +
+                                         " controls when doing " + (current != null ? current.rawType.ToString() : "no event") +
                                          ": the GUI code must make the same controls in every event of a frame.");
         }
 
@@ -163,8 +164,9 @@ namespace QortaEngine
             }
             if (readIndex > items.Count)
             {
+                Event current = Event.current;
                 Debug.LogLevel2("Getting control " + readIndex + "'s position in a group with only " + items.Count +
-                               " controls when doing " + Event.current.type);
+                               " controls when doing " + (current != null ? current.type.ToString() : "no event"));
                 return placeholderRect;
             }
             return items[readIndex - 1].placedRect;
