@@ -69,6 +69,28 @@ namespace QortaEngine.Tests
             probe.body = null;
         }
 
+        // The touches start afresh (as at graphics start) between a finger's
+        // press and the frame that would have handled it: the press is
+        // forgotten with the finger, so no button is held with no release to
+        // come.
+        [Test]
+        public void ATouchForgottenByAResetPressesNothing()
+        {
+            Rect rect = new Rect(0f, 0f, 50f, 50f);
+            bool held = false;
+            probe.body = () => { held |= GUI.RepeatButtonTextDefaultStyle(rect, "hold"); };
+            TestEngine.FeedTouch(0, 10f, 10f, TestEngine.ClockSeconds(), 1);
+            TestEngine.AdvanceTouches();
+            TestEngine.ResetTouches();
+            probe.seen.Clear();
+            Frame();
+            Frame();
+            probe.body = null;
+            CollectionAssert.DoesNotContain(probe.seen, GUIEventKind.PointerDown);
+            Assert.IsFalse(held, "the forgotten finger holds the button");
+            Assert.AreEqual(0, GUIUtility.hotControl);
+        }
+
         [Test]
         public void ANullSkinIsTheDefaultAndTheTooltipIsNeverNull()
         {

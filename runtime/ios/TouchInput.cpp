@@ -6,6 +6,7 @@
 
 #include "platform/ios/DeviceOrientationState.h"
 #include "runtime/core/log/Log.h"
+#include "runtime/core/utility/Registration.h"
 #include "runtime/gfx/ScreenManager.h"
 #include "runtime/ios/IosRegistrations.h"
 #include "runtime/player/PlayerRegistrations.h"
@@ -470,13 +471,16 @@ void ResetInputState()
     ResetTouchTable();
     // Graphics start begins the emulated mouse afresh too: no finger is down,
     // so the buttons the fingers held go up (nothing else would release them
-    // before the next touch ends).
+    // before the next touch ends), and the GUI events they queued and no frame
+    // has handled yet are dropped (a press would hold a control with no
+    // release to come).
     if (InputManager* input = InputManagerInstance(); input != nullptr && input->m_SimulateMouseWithTouches)
         for (int i = 0; i < s_PreviousActiveCount && i < 3; ++i)
             input->SetKeyState(kMouseKeyCode + i, false);
     s_PreviousActiveCount = 0;
     s_PreviousMousePosition = Vector2f(0.0f, 0.0f);
     s_PreviousButtonDown[0] = s_PreviousButtonDown[1] = false;
+    CallSlot(Registered<GUISlots>().ClearEventQueue);
     if (Registered<TouchInputSlots>().ClearAccelerationEvents)
         Registered<TouchInputSlots>().ClearAccelerationEvents();
 }
