@@ -47,7 +47,9 @@ public partial class UICamera : MonoBehaviour
         public Vector2 prevScreenPos;
         public Vector2 moveDelta;
         public Vector2 accumDelta;
-        public float lastClickTime;
+        // A pointer that never clicked has no click a first one could pair
+        // with, however soon after the start it comes.
+        public float lastClickTime = float.NegativeInfinity;
         public UIClickPolicy clickPolicy = UIClickPolicy.AlwaysClick;
         public bool isNew = true;
         public bool pressActive;

@@ -416,6 +416,23 @@ namespace UiKit.Tests
             }, UiEventLog.lines);
         }
 
+        // A click in a run's first moments (real time still under the
+        // double-click interval) pairs with no earlier click. The entry
+        // "UiKit.FirstClickOfARun" runs this test first in a host of its own.
+        [Test]
+        public void AFirstClickOfARunIsNoDoubleClick()
+        {
+            MakeCamera(0f);
+            MakeWidget("A", 100f, 100f, 80f, 0);
+            TestEngine.InputFrame();
+            Touch(0, TouchStage.Began, 100f, 100f);
+            TestEngine.InputFrame();
+            Touch(0, TouchStage.Ended, 100f, 100f);
+            TestEngine.InputFrame();
+            CollectionAssert.Contains(UiEventLog.lines, "A OnUiClick");
+            CollectionAssert.DoesNotContain(UiEventLog.lines, "A OnUiDoubleClick");
+        }
+
         [Test]
         public void APauseReleasesHeldPointersWithoutAClick()
         {
