@@ -13,6 +13,14 @@
 # CONFIGURE_DEPENDS makes new files show up without touching any CMakeLists.
 
 set(QORTA_LAYERS_FILE ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+
+# Gives a test entry a device container of its own in the build tree (its
+# preferences, saves and caches): apart from every other entry's, which may run
+# at the same time, and from the user's own data folder, which the tests would
+# otherwise fill and wipe.
+function(qorta_test_device_root test)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QORTA_DEVICE_ROOT=${CMAKE_BINARY_DIR}/test-devices/${test}")
+endfunction()
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QORTA_LAYERS_FILE})
 
 # Reads the layer file into QORTA_MODULES (bottom up) and, for each module,
@@ -214,12 +222,14 @@ function(qorta_module name)
           add_test(NAME ${_entry} COMMAND ${name}_tests ${_args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
           set_tests_properties(${_entry} PROPERTIES LABELS ${name} TIMEOUT 900 COST 1000
                                ENVIRONMENT "${QORTA_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_shard}")
+          qorta_test_device_root(${_entry})
         endforeach()
       else()
         add_test(NAME ${name}_tests COMMAND ${name}_tests ${_args}
                  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${name}_tests PROPERTIES LABELS ${name} TIMEOUT 900
                              ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
+        qorta_test_device_root(${name}_tests)
       endif()
     endif()
   endif()

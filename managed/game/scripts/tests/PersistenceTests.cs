@@ -22,7 +22,7 @@ namespace GameScripts.Tests
             m_Run = Guid.NewGuid().ToString("N").Substring(0, 8);
         }
 
-        [TearDown]
+        // Also a test's way to end its first run.
         public void DestroyAll()
         {
             foreach (GameObject go in PrefabRegistry.Spawned.ToArray())
@@ -35,6 +35,15 @@ namespace GameScripts.Tests
             m_Made.Clear();
             // Despawned objects go at the frame's end.
             TestEngine.Frames(1);
+        }
+
+        [TearDown]
+        public void ForgetTheRun()
+        {
+            DestroyAll();
+            // The test's save files go too (their names carry its run's id).
+            foreach (string file in System.IO.Directory.GetFiles(Application.persistentDataPath, "*" + m_Run + ".qsv"))
+                System.IO.File.Delete(file);
         }
 
         GameObject Tracked(string name, string prefabName = "")
