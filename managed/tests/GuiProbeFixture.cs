@@ -45,6 +45,10 @@ namespace QortaEngine.Tests
             Object.DestroyNoDelay(probe);
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
+            // A touched text field keeps the pointer after the finger is up
+            // (it is given back by no event), so the next test would start
+            // with a hot control no control of its own owns.
+            GUIUtility.hotControl = 0;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
         }
 
