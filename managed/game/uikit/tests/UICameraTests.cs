@@ -331,6 +331,9 @@ namespace UiKit.Tests
             Assert.AreEqual("Clipped", Probe(100f, 100f).name);
         }
 
+        // No double click either: the entry "UiKit.FirstClickOfARun" runs
+        // this test first in a host of its own, its click within the run's
+        // first 0.35 s of real time.
         [Test]
         public void ATapPressesSelectsAndClicks()
         {
@@ -414,23 +417,6 @@ namespace UiKit.Tests
                 "A OnUiPress(True)", "Mirror OnUiPress(True)", "A OnUiSelect(True)", "Mirror OnUiSelect(True)",
                 "A OnUiPress(False)", "Mirror OnUiPress(False)", "A OnUiClick", "Mirror OnUiClick",
             }, UiEventLog.lines);
-        }
-
-        // A click in a run's first moments (real time still under the
-        // double-click interval) pairs with no earlier click. The entry
-        // "UiKit.FirstClickOfARun" runs this test first in a host of its own.
-        [Test]
-        public void AFirstClickOfARunIsNoDoubleClick()
-        {
-            MakeCamera(0f);
-            MakeWidget("A", 100f, 100f, 80f, 0);
-            TestEngine.InputFrame();
-            Touch(0, TouchStage.Began, 100f, 100f);
-            TestEngine.InputFrame();
-            Touch(0, TouchStage.Ended, 100f, 100f);
-            TestEngine.InputFrame();
-            CollectionAssert.Contains(UiEventLog.lines, "A OnUiClick");
-            CollectionAssert.DoesNotContain(UiEventLog.lines, "A OnUiDoubleClick");
         }
 
         [Test]
