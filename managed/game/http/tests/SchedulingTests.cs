@@ -182,8 +182,11 @@ namespace HTTP.Tests
         }
 
         // Steps of a routine that never ends, then the frame of the time-out.
+        // A limit between two frames' times: one equal to a frame's time would
+        // be passed or not by the rounding of the single-precision clock,
+        // which depends on how long the run has gone on.
         [TestCase(0f, "step 1 +0, timeout +1")]
-        [TestCase(0.5f, "step 1 +0, step 2 +1, step 3 +2, timeout +3")]
+        [TestCase(0.6f, "step 1 +0, step 2 +1, step 3 +2, timeout +3")]
         public void ATimeLimitAbandonsTheRoutineAtTheFirstResumptionPastIt(float limit, string expected)
         {
             m_Owner.RunWithTimeout(Endless(), limit, () => Note("timeout"));
