@@ -11,6 +11,7 @@
 //        [--class-library <folder>]
 #include "managed/host/HeldConsole.h"
 #include "managed/host/TestInternalCalls.h"
+#include "platform/ios/DeviceContainer.h"
 #include "runtime/bindings/InstallEngineRegistrations.h"
 #include "runtime/core/files/BaseDirectory.h"
 #include "runtime/core/files/DirectoryUtility.h"
@@ -42,7 +43,11 @@
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -58,6 +63,45 @@ int Fail(const char* reason)
     fflush(stdout);
     return 1;
 }
+
+// The device's folders (preferences, saves, caches, documents) of this run
+// alone, removed at its end: suites run side by side, and in other checkouts,
+// would otherwise share the user's one container and read, replace or delete
+// each other's saves. Children the tests start inherit it; a root the caller
+// names is used as given and kept.
+class RunDeviceRoot
+{
+public:
+    RunDeviceRoot()
+    {
+        const char* chosen = getenv(DeviceContainer::kRootEnvironmentVariable);
+        if (chosen != nullptr && *chosen != '\0')
+        {
+            m_Usable = true;
+            return;
+        }
+        const char* temporary = getenv("TMPDIR");
+        std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/qorta-managed-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_Made = pattern;
+        m_Usable = setenv(DeviceContainer::kRootEnvironmentVariable, m_Made.c_str(), 1) == 0;
+    }
+    ~RunDeviceRoot()
+    {
+        std::error_code ignored;
+        if (!m_Made.empty())
+            std::filesystem::remove_all(m_Made, ignored);
+    }
+    RunDeviceRoot(const RunDeviceRoot&) = delete;
+    RunDeviceRoot& operator=(const RunDeviceRoot&) = delete;
+
+    bool Usable() const { return m_Usable; }
+
+private:
+    std::string m_Made;
+    bool m_Usable = false;
+};
 
 // The script assemblies as the player lists them, then the test assembly:
 // the game's own assembly comes first when the tests reference it, because
@@ -174,6 +218,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <Managed folder> <test assembly> [--class-library <folder>]\n", argv[0]);
         return 2;
     }
+    RunDeviceRoot deviceRoot;
+    if (!deviceRoot.Usable())
+        return Fail("no device folder of the run's own");
     SetCurrentThreadAsMain();
     StartupAttachAllocatorRouter();
     RunStartupHooks();

@@ -104,6 +104,17 @@ namespace QortaEngine.Tests
             finally { TestEngine.RecordOpenedUrls(false); }
         }
 
+        // Suites run side by side: the host's device folders (saves,
+        // preferences) are the run's own, under the root the environment
+        // names, never the user's one container they would share.
+        [Test]
+        public void TheDeviceFoldersAreTheRunsOwn()
+        {
+            string root = Environment.GetEnvironmentVariable("QORTA_DEVICE_ROOT");
+            Assert.IsFalse(string.IsNullOrEmpty(root), "no root of the run's own");
+            StringAssert.StartsWith(root + "/", Application.persistentDataPath);
+        }
+
         [Test]
         public void ScreenshotRequestsWaitUnderTheDocumentsFolderAndOddNamesAreRefused()
         {

@@ -507,9 +507,6 @@ namespace QortaEngine.Tests
         public void DropKeyboard()
         {
             SensorTestCalls.DropShellKeyboardAndMovies();
-            GUI.HotTextField = -1;
-            GUIUtility.keyboardControl = 0;
-            GUIUtility.hotControl = 0;
         }
 
         [Test]

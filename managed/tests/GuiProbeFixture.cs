@@ -45,10 +45,12 @@ namespace QortaEngine.Tests
             Object.DestroyNoDelay(probe);
             TestEngine.Frames(1);
             TestEngine.ResetTouches();
-            // A touched text field keeps the pointer after the finger is up
-            // (it is given back by no event), so the next test would start
-            // with a hot control no control of its own owns.
+            // The controls as the test found them: a touched text field keeps
+            // the hot control (its release never comes to it), and the next
+            // test's controls must not start held or focused.
             GUIUtility.hotControl = 0;
+            GUIUtility.keyboardControl = 0;
+            GUI.HotTextField = -1;
             TestEngine.SetScreenSize(oldWidth, oldHeight, out oldWidth, out oldHeight);
         }
 

@@ -17,8 +17,6 @@ namespace QortaEngine.Tests
         public void DropKeyboard()
         {
             SensorTestCalls.DropShellKeyboardAndMovies();
-            typeof(GUI).GetField("s_HotTextField", kAny).SetValue(null, -1);
-            GUIUtility.keyboardControl = 0;
         }
 
         static int HotTextField() { return (int)typeof(GUI).GetField("s_HotTextField", kAny).GetValue(null); }

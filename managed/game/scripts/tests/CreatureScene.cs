@@ -25,7 +25,6 @@ namespace GameScripts.Tests
         [SetUp]
         public void MakeField()
         {
-            SettleClock();
             ScriptTestSetUp.UseTestSettings();
             PlayerPrefs.DeleteAll();
             // Creatures read the variants another test's table left behind.
@@ -105,22 +104,6 @@ namespace GameScripts.Tests
             creature.Stop();
             creature.transform.localPosition = position;
             return creature;
-        }
-
-        // The frames right after a level load (another test's) advance the
-        // clock by less than their step: the field's timings start once a
-        // frame advances it by its whole step.
-        static void SettleClock()
-        {
-            const float step = 0.02f;
-            for (int i = 0; i < 4; ++i)
-            {
-                float before = Time.time;
-                TestEngine.Frames(1, step);
-                if (Math.Abs(Time.time - before - step) < 1e-4f)
-                    return;
-            }
-            Assert.Fail("no frame advances the clock by its step");
         }
 
         // The clock run on by `seconds` in frames of at most `step`: the engine

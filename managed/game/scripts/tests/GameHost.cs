@@ -41,5 +41,22 @@ namespace QortaEngine.Tests
                 RunFrame();
             }
         }
+
+        // A level load holds the clock back for the frames after it (the first
+        // adds no time, the second a nominal step): a test that loads a level
+        // runs them, until a frame advances the clock by its whole step, so
+        // that the next test's frames add what they say.
+        public static void SettleClockAfterLoad()
+        {
+            const float step = 0.02f;
+            for (int i = 0; i < 4; ++i)
+            {
+                float before = Time.time;
+                Frames(1, step);
+                if (Math.Abs(Time.time - before - step) < 1e-4f)
+                    return;
+            }
+            throw new InvalidOperationException("no frame advances the clock by its step");
+        }
     }
 }

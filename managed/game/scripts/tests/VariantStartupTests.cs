@@ -163,8 +163,10 @@ namespace GameScripts.Tests
                 Assert.AreEqual("meadow-app", ParseRestClient.Instance.applicationId);
                 Assert.AreEqual("meadow-key", ParseRestClient.Instance.apiKey);
                 Assert.AreEqual(1, offline, "the data check ran (offline here)");
-                // The level is read on the loading thread, however long it takes.
-                while (GameObject.Find("Meadow root") == null)
+                // The level is read on the loading thread, however long it
+                // takes (the bound only fails a load that never ends).
+                var bound = System.Diagnostics.Stopwatch.StartNew();
+                while (GameObject.Find("Meadow root") == null && bound.Elapsed.TotalSeconds < 120.0)
                 {
                     TestEngine.Frames(1);
                     System.Threading.Thread.Sleep(1);
@@ -179,6 +181,7 @@ namespace GameScripts.Tests
                 TestEngine.SetReachabilityFlags(2);
                 StartupFixture.Destroy(remote.gameObject);
                 StartupFixture.Destroy(GameObject.Find("Meadow root"));
+                TestEngine.SettleClockAfterLoad();
             }
         }
 

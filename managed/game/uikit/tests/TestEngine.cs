@@ -12,6 +12,8 @@ namespace QortaEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void AdvanceClock(double seconds);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool RunFrame();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int FrameCount();
+        // The host's clock, which the engine's unscaled time reads from 0.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern double ClockSeconds();
         // Null unless the audio kit runs (DeviceTestCalls.UseOfflineAudio).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AudioClip NewToneClip();
         // The volume scales of the source's one-shots still playing, oldest first.

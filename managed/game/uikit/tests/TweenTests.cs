@@ -58,8 +58,13 @@ namespace UiKit.Tests
         [Test]
         public void ADelayedTweenStartsLateAndEndsOnceAtExactlyOne()
         {
-            // Frames of an even length before, so the clock's deltas are settled.
+            // Frames of an even length before, so the clock's deltas are
+            // settled, then the clock onto a whole quarter second: every
+            // reading below is exact in float, whatever earlier tests left the
+            // clock at (a delay ending across a power of two rounds a frame late).
             TestEngine.Frames(3, 0.25);
+            double now = TestEngine.ClockSeconds();
+            TestEngine.Frames(1, System.Math.Floor(now * 4.0) / 4.0 + 0.25 - now);
             TweenProbe probe = go.AddComponent<TweenProbe>();
             probe.durationSeconds = 2f;
             probe.startDelay = 0.5f;
