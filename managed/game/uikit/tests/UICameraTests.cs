@@ -167,10 +167,19 @@ namespace UiKit.Tests
         }
 
         // A finger step in screen pixels (the view is 1:1 with y downward).
-        void Touch(int finger, TouchStage phase, float x, float y)
+        void Touch(int finger, TouchStage phase, float x, float y, int taps = 1)
         {
             touchTime += 0.02;
-            TestEngine.FeedTouch(finger, (int)phase, x, kHeight - y, touchTime, 1);
+            TestEngine.FeedTouch(finger, (int)phase, x, kHeight - y, touchTime, taps);
+        }
+
+        // A finger down for one frame and up the next.
+        void Tap(float x, float y, int taps)
+        {
+            Touch(0, TouchStage.Began, x, y, taps);
+            TestEngine.InputFrame();
+            Touch(0, TouchStage.Ended, x, y, taps);
+            TestEngine.InputFrame();
         }
 
         [Test]
@@ -348,6 +357,27 @@ namespace UiKit.Tests
             TestEngine.InputFrame();
             CollectionAssert.AreEqual(new[] { "A OnUiPress(True)", "A OnUiSelect(True)", "A OnUiPress(False)", "A OnUiClick" }, UiEventLog.lines);
             Assert.AreEqual(0, UiEventLog.pointers[0]);
+        }
+
+        // A finger's record goes at its release, so a touch's double click
+        // comes from the device's tap count: a second tap counted as the
+        // second (or third) is one, a tap counted as a first is not, however
+        // soon after the last it comes.
+        [TestCase(1, false)]
+        [TestCase(2, true)]
+        [TestCase(3, true)]
+        public void ATapCountedAsARepeatIsADoubleClick(int taps, bool doubleClick)
+        {
+            MakeCamera(0f);
+            MakeWidget("A", 100f, 100f, 80f, 0);
+            TestEngine.InputFrame();
+            Tap(100f, 100f, 1);
+            UiEventLog.lines.Clear();
+            Tap(100f, 100f, taps);
+            var expected = new List<string> { "A OnUiPress(True)", "A OnUiPress(False)", "A OnUiClick" };
+            if (doubleClick)
+                expected.Add("A OnUiDoubleClick");
+            CollectionAssert.AreEqual(expected, UiEventLog.lines);
         }
 
         // A touch slid from A onto B (B 100 px away, or 30 px away beside a
