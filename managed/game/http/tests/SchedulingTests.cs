@@ -176,9 +176,7 @@ namespace HTTP.Tests
             Assert.IsFalse(CoroutineExtensions.Sequence().MoveNext());
             m_Owner.StartSequence(Noting("A", 2), Noting("B", 0));
             m_Owner.RunThen(Noting("C", 1), () => Note("then"));
-            // Due between two frames' times (the due time is kept in single
-            // precision, so one on a frame's time could fall a frame late).
-            m_Owner.InvokeAfter(0.4f, () => Note("invoked"));
+            m_Owner.InvokeAfter(0.5f, () => Note("invoked"));
             Frames(4);
             Assert.AreEqual("A start +0, C start +0, C end +1, then +1, A end +2, B start +2, B end +2, invoked +2", Log());
         }
