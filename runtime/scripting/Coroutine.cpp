@@ -718,10 +718,15 @@ int LiveCoroutineRecordCount() { return gLiveRecords; }
 
 void QueueCoroutineReleaseOfManagedObject(MonoObject* managed)
 {
-    // Any thread: the field is read as it stands, and checked when the
-    // release is done on the main thread.
-    const int offset = managed != nullptr ? gRecordField.Offset() : -1;
-    QueueCoroutineReleaseFromScript(offset >= 0 ? FieldAt<Coroutine*>(managed, offset) : nullptr);
+    // The finalizer thread: the field is read as it stands, and checked when
+    // the release is done on the main thread. It is found through the
+    // handle's own class, never the script manager or the main thread's
+    // field cache: the finalizer thread still runs while the exit path
+    // destroys the manager, and may be half-way through a finalizer when the
+    // manager goes.
+    MonoClass* handleClass = managed != nullptr ? ScriptObjectGetClass(managed) : nullptr;
+    MonoClassField* field = handleClass != nullptr ? ScriptClassGetFieldFromName(handleClass, gRecordField.name) : nullptr;
+    QueueCoroutineReleaseFromScript(field != nullptr ? FieldAt<Coroutine*>(managed, ScriptFieldGetOffset(field)) : nullptr);
 }
 
 Coroutine* CoroutineOfManagedObject(MonoObject* managed)

@@ -72,7 +72,8 @@ void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
 // Counts the record as held by a script's handle, as wrapping it for a script
 // does: only such records are taken by the handle's release. Main thread.
 void MarkCoroutineHeldByScript(Coroutine* coroutine);
-// The same for the record a managed Coroutine's field names (its finalizer).
+// The same for the record a managed Coroutine's field names (its finalizer,
+// on the runtime's own thread); it needs no script manager.
 void QueueCoroutineReleaseOfManagedObject(MonoObject* managed);
 void DrainCoroutineReleases();
 int PendingCoroutineReleaseCount();

@@ -8,11 +8,11 @@
 #include "runtime/core/log/Log.h"
 #include "runtime/core/utility/PathUtility.h"
 #include "runtime/device/DeviceInfo.h"
+#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scene/object/ClassRegistry.h"
 #include "runtime/scripting/AssemblyDigest.h"
 #include "runtime/scripting/ManagedHeapLiveness.h"
 #include "runtime/scripting/ManagedLookup.h"
-#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/MonoScript.h"
 #include "runtime/scripting/ScriptingGlue.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -77,13 +77,19 @@ MonoManager::MonoManager(MemoryLabel label, int creationMode)
     , m_ReloadStartTime(0.0)
 {
     PublishVTables(nullptr, 0);
+    // Only a whole manager is ever found in the slot: readers cast what they
+    // find to this class.
+    SetGlobalManagerSlot(kMonoManagerSlot, this);
 }
 
 MonoManager::~MonoManager()
 {
-    // The game manager base empties the table slot after this.
-    if (MonoManagerPointer() == this)
-        PublishVTables(nullptr, 0);
+    // Emptied before the base parts go, so no reader (another thread at the
+    // exit, or a base destructor's clean-up) finds a manager half destroyed.
+    if (GlobalManagerByIndex(kMonoManagerSlot) != this)
+        return;
+    SetGlobalManagerSlot(kMonoManagerSlot, nullptr);
+    PublishVTables(nullptr, 0);
 }
 
 void MonoManager::RegisterClass()

@@ -3,7 +3,6 @@
 #include "runtime/scripting/ScriptingManager.h"
 
 #include "runtime/core/memory/MemoryManager.h"
-#include "runtime/scene/managers/GlobalManagerTable.h"
 #include "runtime/scripting/MonoScriptCache.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
@@ -28,7 +27,6 @@ MonoClass* FindEngineManagedClassForClassID(int classID, MonoClass* engineObject
 ScriptingManager::ScriptingManager(MemoryLabel label, int creationMode)
     : GlobalGameManager(label, creationMode)
 {
-    SetGlobalManagerSlot(kMonoManagerSlot, this);
 }
 
 ScriptingManager::~ScriptingManager()

@@ -25,7 +25,7 @@ struct PPtrClassName<MonoScript>
     static const char* Get() { return "MonoScript"; }
 };
 
-// The base of MonoManager; constructing it puts the manager into its slot of
+// The base of MonoManager, which alone fills and empties the manager's slot of
 // the global manager table.
 class ScriptingManager : public GlobalGameManager
 {
