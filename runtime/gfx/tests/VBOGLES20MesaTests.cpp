@@ -80,6 +80,10 @@ protected:
         GL().glViewport(0, 0, 16, 16);
         GL().glClearColor(0, 0, 0, 1);
         GL().glClear(GL_COLOR_BUFFER_BIT);
+        // The context is shared with tests that set vertex arrays without
+        // the GLES 2 path's records of them (the GLES 3 path, raw GL): from a
+        // known state, a draw that matches a stale record is not skipped.
+        DisableAllVertexAttribsGLES20();
         m_Device.program = LinkProgram();
         SetRenderThreadGfxDevice(&m_Device);
 
