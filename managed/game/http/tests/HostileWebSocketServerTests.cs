@@ -390,7 +390,11 @@ namespace HTTP.Tests
                     Assert.AreEqual(5, received, "the text after the refused message arrived");
                     StringAssert.Contains("a message of 2097152 bytes is larger than the 1048576 that may wait", log.Text);
                     StringAssert.DoesNotContain("does not take what is sent", log.Text);
-                    Assert.AreEqual(0, client.socket.QueuedBytes);
+                    // The sender counts a message off once its write has
+                    // returned, which may be after the server has read it:
+                    // nothing stays counted (the refused message never was),
+                    // or the wait runs out.
+                    WsPeer.FramesUntil(() => client.socket.QueuedBytes == 0);
                 }
             }
             finally
