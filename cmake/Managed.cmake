@@ -66,8 +66,10 @@ function(qorta_managed_folder target)
   add_custom_target(${target} ALL DEPENDS ${_outputs})
 endfunction()
 
+# ALONE <entry> <test>: one more entry that runs only that test, first in a host
+# of its own (for what only a run's first moments show).
 function(qorta_managed_tests name)
-  cmake_parse_arguments(A "WILL_FAIL" "" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "WILL_FAIL" "" "SOURCES;REFERENCES;DEPENDS;ALONE" ${ARGN})
   set(_folder "${QORTA_MANAGED_OUTPUT}/tests/${name}/Managed")
   set(_engine "${QORTA_MANAGED_OUTPUT}/engine/QortaEngine.dll")
   qorta_managed_assembly(${name}_assembly OUTPUT "${QORTA_MANAGED_OUTPUT}/tests/${name}/${name}.dll"
@@ -83,6 +85,13 @@ function(qorta_managed_tests name)
     set_tests_properties(${name} PROPERTIES LABELS managed TIMEOUT 300 ENVIRONMENT "${QORTA_TEST_ENVIRONMENT}")
     if(A_WILL_FAIL)
       set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
+    if(A_ALONE)
+      list(GET A_ALONE 0 _entry)
+      list(GET A_ALONE 1 _test)
+      add_test(NAME ${_entry} COMMAND qorta_managed_test_host "${_folder}" "${name}.dll")
+      set_tests_properties(${_entry} PROPERTIES LABELS managed TIMEOUT 120
+                           ENVIRONMENT "${QORTA_TEST_ENVIRONMENT};QORTA_MANAGED_TESTS=${_test}")
     endif()
   endif()
 endfunction()

@@ -13,6 +13,7 @@
 # CONFIGURE_DEPENDS makes new files show up without touching any CMakeLists.
 
 set(QORTA_LAYERS_FILE ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QORTA_LAYERS_FILE})
 
 # Gives a test entry a device container of its own in the build tree (its
 # preferences, saves and caches): apart from every other entry's, which may run
@@ -21,7 +22,6 @@ set(QORTA_LAYERS_FILE ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
 function(qorta_test_device_root test)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QORTA_DEVICE_ROOT=${CMAKE_BINARY_DIR}/test-devices/${test}")
 endfunction()
-set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QORTA_LAYERS_FILE})
 
 # Reads the layer file into QORTA_MODULES (bottom up) and, for each module,
 # QORTA_LAYER_<name> (its layer's index) and QORTA_FOLDER_<name>.

@@ -25,8 +25,9 @@ struct PPtrClassName<MonoScript>
     static const char* Get() { return "MonoScript"; }
 };
 
-// The base of MonoManager, which alone fills and empties the manager's slot of
-// the global manager table.
+// The base of MonoManager. MonoManager itself, once whole, fills the manager's
+// slot of the global manager table (as the table's loading does) and empties
+// it first as it goes, so the slot never holds this base alone.
 class ScriptingManager : public GlobalGameManager
 {
 public:
