@@ -353,8 +353,14 @@ void BM_TitleFrame(benchmark::State& state)
     replaySeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
     replayThreadSeconds.reserve(size_t(kMeasuredFrames) * kReplaysPerFrame);
     uint64_t all = 0, steadyAllocations = 0, poolBlocks = 0;
+    // Each measured frame's steady allocations, for a failed check to show
+    // whether they came at once or frame after frame.
+    std::vector<uint64_t> steadyByFrame;
+    steadyByFrame.reserve(size_t(kMeasuredFrames));
+    int measuredFrame = 0;
     for (auto _ : state)
     {
+        SetAllocationTraceFrame(++measuredFrame);
         KeepAllocationTraces(true);
         const uint64_t before = AllocationCount(), steadyBefore = SteadyAllocationCount(),
                        poolBefore = PoolAllocationCount();
@@ -365,7 +371,9 @@ void BM_TitleFrame(benchmark::State& state)
         frameThreadSeconds.push_back(ThreadSeconds() - threadStart);
         frameSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         all += AllocationCount() - before;
-        steadyAllocations += SteadyAllocationCount() - steadyBefore;
+        const uint64_t steady = SteadyAllocationCount() - steadyBefore;
+        steadyAllocations += steady;
+        steadyByFrame.push_back(steady);
         KeepAllocationTraces(false);
         poolBlocks += PoolAllocationCount() - poolBefore;
         if (!replayable)
@@ -415,11 +423,16 @@ void BM_TitleFrame(benchmark::State& state)
         state.SkipWithError("the replay of the recorded frame presents other pixels than the frame");
     else if (steadyAllocations != 0)
     {
+        std::string byFrame;
+        for (uint64_t steady : steadyByFrame)
+            byFrame += (byFrame.empty() ? "" : " ") + std::to_string(steady);
         const std::string error = "the title frame still allocates after warm-up: " + std::to_string(steadyAllocations) +
                                   " allocations in " + std::to_string(state.iterations()) + " frames (" +
                                   std::to_string(renderPath) + " in the render path, " +
                                   std::to_string(gCallbackAllocations) + " in the cameras' script callbacks, " +
-                                  std::to_string(gRepaintAllocations) + " in the GUI repaint)";
+                                  std::to_string(gRepaintAllocations) + " in the GUI repaint; " +
+                                  std::to_string(all) + " allocations and " + std::to_string(poolBlocks) +
+                                  " pool blocks in all; by measured frame: " + byFrame + ")";
         state.SkipWithError(error.c_str());
         std::fprintf(stderr, "%s", TracedAllocations().c_str());
     }

@@ -7,6 +7,7 @@
 #include <execinfo.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -29,17 +30,19 @@ thread_local int tInPool = 0;
 // Where the first steady allocations made while traces are kept were made, so
 // that a check that fails names its allocations' callers. Not kept, the cost
 // is one relaxed load an allocation.
-constexpr int kTracedAllocations = 4;
+constexpr int kTracedAllocations = 16;
 constexpr int kTraceDepth = 28;
 struct AllocationTrace
 {
     void* frames[kTraceDepth];
     int depth;
+    int frame;
     bool keepingThread;
 };
 AllocationTrace gTraces[kTracedAllocations];
 std::atomic<bool> gKeepTraces{false};
 std::atomic<int> gTraceSlot{0};
+std::atomic<int> gTraceFrame{0};
 pthread_t gKeepingThread;
 // The unwinder allocates the first time it runs, and may on other threads.
 thread_local bool tTracing = false;
@@ -54,6 +57,7 @@ void TraceAllocation()
     tTracing = true;
     gTraces[slot].depth = backtrace(gTraces[slot].frames, kTraceDepth);
     gTraces[slot].keepingThread = pthread_equal(pthread_self(), gKeepingThread) != 0;
+    gTraces[slot].frame = gTraceFrame.load(std::memory_order_relaxed);
     tTracing = false;
 }
 
@@ -171,16 +175,34 @@ void KeepAllocationTraces(bool keep)
     gKeepTraces.store(keep, std::memory_order_relaxed);
 }
 
+void SetAllocationTraceFrame(int frame) { gTraceFrame.store(frame, std::memory_order_relaxed); }
+
 std::string TracedAllocations()
 {
     KeepAllocationTraces(false);
-    const int traced = gTraceSlot.exchange(0, std::memory_order_relaxed);
+    const int traced = std::min(gTraceSlot.exchange(0, std::memory_order_relaxed), kTracedAllocations);
     std::string text;
-    for (int i = 0; i < traced && i < kTracedAllocations; ++i)
+    for (int i = 0; i < traced; ++i)
     {
         const AllocationTrace& trace = gTraces[i];
-        text += "allocation " + std::to_string(i + 1) +
-                (trace.keepingThread ? " (on the measuring thread):\n" : " (on another thread):\n");
+        const auto sameCaller = [&trace](const AllocationTrace& other) {
+            return other.keepingThread == trace.keepingThread && other.depth == trace.depth &&
+                   std::equal(trace.frames, trace.frames + trace.depth, other.frames);
+        };
+        // One caller that allocated again and again is given once, with the
+        // frames it allocated in.
+        if (std::any_of(gTraces, gTraces + i, sameCaller))
+            continue;
+        std::string frames;
+        int times = 0;
+        for (int j = i; j < traced; ++j)
+            if (sameCaller(gTraces[j]))
+            {
+                ++times;
+                frames += (frames.empty() ? "" : ", ") + std::to_string(gTraces[j].frame);
+            }
+        text += "allocation " + std::to_string(i + 1) + (trace.keepingThread ? " (on the measuring thread" : " (on another thread") +
+                ", " + std::to_string(times) + (times == 1 ? " time, frame " : " times, frames ") + frames + "):\n";
         // The first two frames are the trace and the counting wrap. A
         // sanitizer build names functions and lines; elsewhere the modules
         // and offsets are given, for addr2line.

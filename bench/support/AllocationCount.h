@@ -27,8 +27,10 @@ uint64_t PoolGrowthCount();
 uint64_t SteadyAllocationCount();
 // While kept (from the calling thread's true to false), the callers of the
 // first few steady allocations (as SteadyAllocationCount counts them) are
-// recorded; TracedAllocations stops keeping them and gives them as text, one
-// caller a line, forgetting them. For a failed check to say where it
-// allocated.
+// recorded, each with the frame number last set; TracedAllocations stops
+// keeping them and gives them as text, one caller a line, each caller once
+// with its count and frames, forgetting them. For a failed check to say
+// where and when it allocated.
 void KeepAllocationTraces(bool keep);
+void SetAllocationTraceFrame(int frame);
 std::string TracedAllocations();

@@ -52,9 +52,14 @@ void BenchFramesAllocatingNothing(benchmark::State& state, const char* frame, Ru
     const uint64_t allocationsBefore = SteadyAllocationCount(), poolBlocksBefore = PoolAllocationCount(),
                    growthsBefore = PoolGrowthCount();
     KeepAllocationTraces(true);
+    int frameNumber = 0;
     for (auto _ : state)
+    {
+        SetAllocationTraceFrame(++frameNumber);
         run();
+    }
     KeepAllocationTraces(false);
+    SetAllocationTraceFrame(0);
     const uint64_t allocations = SteadyAllocationCount() - allocationsBefore;
     const std::string traces = TracedAllocations();
     const double frames = double(state.iterations());
