@@ -178,6 +178,10 @@ namespace HTTP
         public volatile int closeCode;
         public volatile bool closeSent;
         public volatile bool readerFinished;
+        // OnClose waits for the sender too: a write's time-out closes the
+        // socket under the reader before the sender can say why, and the
+        // sender still counts off what it held and ends the line it had.
+        public volatile bool senderFinished;
 
         public void Connect(string uri, Dictionary<string, string> headers) { Connect(new Uri(uri), headers); }
 
@@ -362,6 +366,7 @@ namespace HTTP
                     connection.stream.WriteTimeout = writeTimeoutMilliseconds;
                     isConnected = true;
                     readerFinished = false;
+                    senderFinished = false;
                     sendThread = new Thread(SendLoop);
                     sendThread.IsBackground = true;
                     readThread = new Thread(ReadLoop);
@@ -531,6 +536,7 @@ namespace HTTP
             }
             Forget(batch, written);
             connection.Dispose();
+            senderFinished = true;
         }
 
         // Messages taken for writing that will never be written (the line
@@ -837,7 +843,7 @@ namespace HTTP
             {
                 // Read before draining: what arrived before the end is
                 // still delivered.
-                bool finished = readerFinished;
+                bool finished = readerFinished && senderFinished;
                 if (OnTextMessage != null)
                 {
                     string[] texts;

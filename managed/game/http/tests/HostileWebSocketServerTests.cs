@@ -340,6 +340,43 @@ namespace HTTP.Tests
             }
         }
 
+        // A write's time-out closes the socket under the reader before the
+        // sender has said why. OnClose still follows the reason, with nothing
+        // counted as queued: the sender is held inside its log line while the
+        // reader ends, and no OnClose comes until it goes on.
+        [Test]
+        public void OnCloseWaitsForTheSenderToSayWhyTheLineWasDropped()
+        {
+            ManualResetEvent release = new ManualResetEvent(false);
+            try
+            {
+                using (LogRecorder log = new LogRecorder("does not take what is sent"))
+                using (RawServer silent = new RawServer(4096, stream => release.WaitOne()))
+                {
+                    Client client = new Client(silent.Url, 300);
+                    string logAtClose = null;
+                    long queuedAtClose = -1;
+                    client.socket.OnClose += () => {
+                        logAtClose = log.Text;
+                        queuedAtClose = client.socket.QueuedBytes;
+                    };
+                    client.socket.Send(new byte[3 * 1024 * 1024]);
+                    WsPeer.FramesUntil(() => log.Holding && client.socket.readerFinished);
+                    // The dispatcher looks at the end flags every frame.
+                    TestEngine.Frames(3);
+                    Assert.AreEqual(0, client.closes, "no OnClose while the sender is still saying why");
+                    log.Release();
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    StringAssert.Contains("does not take what is sent", logAtClose);
+                    Assert.AreEqual(0, queuedAtClose, "nothing counted as queued at OnClose");
+                }
+            }
+            finally
+            {
+                release.Set();
+            }
+        }
+
         // Messages the game sends to a server that does not read stop at the
         // queue's cap: the line is dropped rather than the queue grown.
         [Test]
