@@ -536,7 +536,11 @@ namespace HTTP
             }
             Forget(batch, written);
             connection.Dispose();
-            senderFinished = true;
+            lock (outgoing)
+            {
+                senderFinished = true;
+                Monitor.PulseAll(outgoing);
+            }
         }
 
         // Messages taken for writing that will never be written (the line
@@ -562,9 +566,10 @@ namespace HTTP
 
         void ReadLoop()
         {
+            HttpConnection line = connection;
             try
             {
-                Stream stream = connection.stream;
+                Stream stream = line.stream;
                 ReadFrames(stream);
                 if (closeSent && !closeReceived)
                     DiscardUntilTheServerEnds(stream);
@@ -575,8 +580,19 @@ namespace HTTP
             }
             readerFinished = true;
             isConnected = false;
+            // The line is over. A write still blocked on a server that
+            // reads no more (it ended its side only) would hold OnClose
+            // until its time-out, or for ever without one: it gets the
+            // close's wait, then the line is closed under it.
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
+            {
                 Monitor.PulseAll(outgoing);
+                while (!senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                    Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
+            }
+            if (!senderFinished)
+                line.Dispose();
         }
 
         // After a close of ours the server has not answered (the reader gave

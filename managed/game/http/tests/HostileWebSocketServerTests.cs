@@ -23,6 +23,9 @@ namespace HTTP.Tests
             readonly Thread thread;
             public volatile Exception failure;
             public volatile bool done;
+            // The accepted connection's socket, for a script that ends one
+            // side of the line.
+            public volatile Socket accepted;
 
             public RawServer(int receiveBuffer, Action<NetworkStream> script)
             {
@@ -34,6 +37,7 @@ namespace HTTP.Tests
                     {
                         using (TcpClient client = listener.AcceptTcpClient())
                         {
+                            accepted = client.Client;
                             NetworkStream stream = client.GetStream();
                             Handshake(stream);
                             script(stream);
@@ -369,6 +373,36 @@ namespace HTTP.Tests
                     WsPeer.FramesUntil(() => client.closes == 1);
                     StringAssert.Contains("does not take what is sent", logAtClose);
                     Assert.AreEqual(0, queuedAtClose, "nothing counted as queued at OnClose");
+                }
+            }
+            finally
+            {
+                release.Set();
+            }
+        }
+
+        // A server that ends its side of the line and reads nothing more
+        // leaves the sender blocked in a write; with no write time-out at all
+        // the line is closed under it once the close's wait has passed, and
+        // OnClose comes.
+        [Test]
+        public void AWriteBlockedWithoutATimeOutEndsWithTheLine()
+        {
+            ManualResetEvent release = new ManualResetEvent(false);
+            RawServer server = null;
+            try
+            {
+                using (server = new RawServer(4096, stream => {
+                    // The first byte of the message is here: its write has begun.
+                    stream.ReadByte();
+                    server.accepted.Shutdown(SocketShutdown.Send);
+                    release.WaitOne();
+                }))
+                {
+                    Client client = new Client(server.Url, Timeout.Infinite, 300);
+                    client.socket.Send(new byte[3 * 1024 * 1024]);
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    Assert.AreEqual(0, client.socket.QueuedBytes, "nothing counted as queued once the line is gone");
                 }
             }
             finally
