@@ -178,6 +178,10 @@ namespace HTTP
         public volatile int closeCode;
         public volatile bool closeSent;
         public volatile bool readerFinished;
+        // OnClose waits for the sender too: a write's time-out closes the
+        // socket under the reader before the sender can say why, and the
+        // sender still counts off what it held and ends the line it had.
+        public volatile bool senderFinished;
 
         public void Connect(string uri, Dictionary<string, string> headers) { Connect(new Uri(uri), headers); }
 
@@ -362,6 +366,7 @@ namespace HTTP
                     connection.stream.WriteTimeout = writeTimeoutMilliseconds;
                     isConnected = true;
                     readerFinished = false;
+                    senderFinished = false;
                     sendThread = new Thread(SendLoop);
                     sendThread.IsBackground = true;
                     readThread = new Thread(ReadLoop);
@@ -531,6 +536,11 @@ namespace HTTP
             }
             Forget(batch, written);
             connection.Dispose();
+            lock (outgoing)
+            {
+                senderFinished = true;
+                Monitor.PulseAll(outgoing);
+            }
         }
 
         // Messages taken for writing that will never be written (the line
@@ -556,9 +566,10 @@ namespace HTTP
 
         void ReadLoop()
         {
+            HttpConnection line = connection;
             try
             {
-                Stream stream = connection.stream;
+                Stream stream = line.stream;
                 ReadFrames(stream);
                 if (closeSent && !closeReceived)
                     DiscardUntilTheServerEnds(stream);
@@ -569,8 +580,19 @@ namespace HTTP
             }
             readerFinished = true;
             isConnected = false;
+            // The line is over. A write still blocked on a server that
+            // reads no more (it ended its side only) would hold OnClose
+            // until its time-out, or for ever without one: it gets the
+            // close's wait, then the line is closed under it.
+            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
+            {
                 Monitor.PulseAll(outgoing);
+                while (!senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                    Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
+            }
+            if (!senderFinished)
+                line.Dispose();
         }
 
         // After a close of ours the server has not answered (the reader gave
@@ -837,7 +859,7 @@ namespace HTTP
             {
                 // Read before draining: what arrived before the end is
                 // still delivered.
-                bool finished = readerFinished;
+                bool finished = readerFinished && senderFinished;
                 if (OnTextMessage != null)
                 {
                     string[] texts;

@@ -23,6 +23,9 @@ namespace HTTP.Tests
             readonly Thread thread;
             public volatile Exception failure;
             public volatile bool done;
+            // The accepted connection's socket, for a script that ends one
+            // side of the line.
+            public volatile Socket accepted;
 
             public RawServer(int receiveBuffer, Action<NetworkStream> script)
             {
@@ -34,6 +37,7 @@ namespace HTTP.Tests
                     {
                         using (TcpClient client = listener.AcceptTcpClient())
                         {
+                            accepted = client.Client;
                             NetworkStream stream = client.GetStream();
                             Handshake(stream);
                             script(stream);
@@ -337,6 +341,73 @@ namespace HTTP.Tests
             {
                 release.Set();
                 WebSocket.maximumQueuedBytes = cap;
+            }
+        }
+
+        // A write's time-out closes the socket under the reader before the
+        // sender has said why. OnClose still follows the reason, with nothing
+        // counted as queued: the sender is held inside its log line while the
+        // reader ends, and no OnClose comes until it goes on.
+        [Test]
+        public void OnCloseWaitsForTheSenderToSayWhyTheLineWasDropped()
+        {
+            ManualResetEvent release = new ManualResetEvent(false);
+            try
+            {
+                using (LogRecorder log = new LogRecorder("does not take what is sent"))
+                using (RawServer silent = new RawServer(4096, stream => release.WaitOne()))
+                {
+                    Client client = new Client(silent.Url, 300);
+                    string logAtClose = null;
+                    long queuedAtClose = -1;
+                    client.socket.OnClose += () => {
+                        logAtClose = log.Text;
+                        queuedAtClose = client.socket.QueuedBytes;
+                    };
+                    client.socket.Send(new byte[3 * 1024 * 1024]);
+                    WsPeer.FramesUntil(() => log.Holding && client.socket.readerFinished);
+                    // The dispatcher looks at the end flags every frame.
+                    TestEngine.Frames(3);
+                    Assert.AreEqual(0, client.closes, "no OnClose while the sender is still saying why");
+                    log.Release();
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    StringAssert.Contains("does not take what is sent", logAtClose);
+                    Assert.AreEqual(0, queuedAtClose, "nothing counted as queued at OnClose");
+                }
+            }
+            finally
+            {
+                release.Set();
+            }
+        }
+
+        // A server that ends its side of the line and reads nothing more
+        // leaves the sender blocked in a write; with no write time-out at all
+        // the line is closed under it once the close's wait has passed, and
+        // OnClose comes.
+        [Test]
+        public void AWriteBlockedWithoutATimeOutEndsWithTheLine()
+        {
+            ManualResetEvent release = new ManualResetEvent(false);
+            RawServer server = null;
+            try
+            {
+                using (server = new RawServer(4096, stream => {
+                    // The first byte of the message is here: its write has begun.
+                    stream.ReadByte();
+                    server.accepted.Shutdown(SocketShutdown.Send);
+                    release.WaitOne();
+                }))
+                {
+                    Client client = new Client(server.Url, Timeout.Infinite, 300);
+                    client.socket.Send(new byte[3 * 1024 * 1024]);
+                    WsPeer.FramesUntil(() => client.closes == 1);
+                    Assert.AreEqual(0, client.socket.QueuedBytes, "nothing counted as queued once the line is gone");
+                }
+            }
+            finally
+            {
+                release.Set();
             }
         }
 

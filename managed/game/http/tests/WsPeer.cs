@@ -99,19 +99,43 @@ namespace HTTP.Tests
         }
     }
 
-    // The engine log's lines while it lives (any thread may write).
+    // The engine log's lines while it lives (any thread may write). Given a
+    // text, a thread other than the main one that logs a line holding it
+    // waits inside the log until Release, so that a test can look at what
+    // that thread has not done yet.
     sealed class LogRecorder : IDisposable
     {
+        // A failure bound only: a test that never releases still ends.
+        const int kHoldBoundMilliseconds = 120000;
         readonly List<string> lines = new List<string>();
+        readonly ManualResetEvent holding = new ManualResetEvent(false);
+        readonly ManualResetEvent released = new ManualResetEvent(false);
 
-        public LogRecorder()
+        public LogRecorder() : this(null) {}
+
+        public LogRecorder(string holdOn)
         {
-            Application.RegisterLogCallbackThreaded((message, stack, type) => { lock (lines) lines.Add(type + ": " + message); });
+            Thread main = Thread.CurrentThread;
+            Application.RegisterLogCallbackThreaded((message, stack, type) => {
+                lock (lines) lines.Add(type + ": " + message);
+                if (holdOn != null && Thread.CurrentThread != main && message.Contains(holdOn))
+                {
+                    holding.Set();
+                    released.WaitOne(kHoldBoundMilliseconds);
+                }
+            });
         }
 
         public string[] Lines { get { lock (lines) return lines.ToArray(); } }
         public string Text { get { return string.Join("\n", Lines); } }
+        // A thread waits in the log on the text given.
+        public bool Holding { get { return holding.WaitOne(0); } }
+        public void Release() { released.Set(); }
 
-        public void Dispose() { Application.RegisterLogCallbackThreaded(null); }
+        public void Dispose()
+        {
+            released.Set();
+            Application.RegisterLogCallbackThreaded(null);
+        }
     }
 }
