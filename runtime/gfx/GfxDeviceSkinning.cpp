@@ -134,9 +134,15 @@ int RunSkinningJob(void* userData)
 }
 
 // One job per thread (at most one per piece) runs the pieces of the split
-// records, all queued by now.
+// records, all queued by now. A lone piece runs on the finishing thread,
+// which waits for it at once: a worker woken for it would only add its wake.
 void QueuePieceJobs(SkinningJobs& jobs, JobScheduler& scheduler)
 {
+    if (jobs.pieceCount == 1)
+    {
+        RunSkinningPieceClaims(&jobs);
+        return;
+    }
     for (int i = 0; i < jobs.threads && i < jobs.pieceCount; ++i)
         if (scheduler.QueueJob(jobs.group, RunSkinningPieceClaims, &jobs, nullptr) == 0)
             RunSkinningPieceClaims(&jobs);

@@ -2,6 +2,8 @@
 #include "runtime/scripting/BuiltinScriptingClasses.h"
 
 #include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/MonoManager.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 namespace
@@ -70,6 +72,8 @@ const BuiltinEntry kMethodEntries[kBuiltinMethodCount] = {
     {kLookupOptional, kEngineDll, kEngineNs, "ADBannerView", "FireBannerWasClicked"},
     {kLookupOptional, kEngineDll, kEngineNs, "ADBannerView", "FireBannerWasLoaded"},
     {kLookupOptional, kEngineDll, kEngineNs, "ADInterstitialAd", "FireInterstitialWasLoaded"},
+    {kLookupOptional, kEngineDll, kEngineNs, "Canvas", "SendWillRenderCanvases"},
+    {kLookupOptional, kEngineDll, kEngineNs, "RectTransform", "SendReapplyDrivenProperties"},
 };
 
 #undef REQ
@@ -112,4 +116,16 @@ void BuiltinScriptingClasses::Fill()
                            ? RequireScriptingMethod(entry.assembly, entry.nameSpace, entry.className, entry.methodName)
                            : LookupManagedMethod(entry.assembly, entry.nameSpace, entry.className, entry.methodName, 0);
     }
+}
+
+ScriptingMethod RecordedBuiltinMethod(BuiltinMethod entry)
+{
+    if (const MonoManager* manager = MonoManagerPointer())
+    {
+        const ScriptingMethod& recorded = manager->GetBuiltins().Method(entry);
+        if (!recorded.IsNull())
+            return recorded;
+    }
+    const BuiltinEntry& names = kMethodEntries[entry];
+    return LookupManagedMethod(names.assembly, names.nameSpace, names.className, names.methodName, 0);
 }

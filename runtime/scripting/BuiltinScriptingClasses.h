@@ -45,6 +45,7 @@ enum BuiltinMethod
     kBuiltinEndGUI, kBuiltinCallWindowDelegate, kBuiltinMakeMasterEventCurrent, kBuiltinDoSendMouseEvents,
     kBuiltinSetProjectFolder, kBuiltinRecreateDisplayList, kBuiltinFireDisplaysUpdated,
     kBuiltinFireBannerWasClicked, kBuiltinFireBannerWasLoaded, kBuiltinFireInterstitialWasLoaded,
+    kBuiltinSendWillRenderCanvases, kBuiltinSendReapplyDrivenProperties,
     kBuiltinMethodCount
 };
 
@@ -85,3 +86,8 @@ private:
     MonoClass* m_Classes[kBuiltinClassCount];
     ScriptingMethod m_Methods[kBuiltinMethodCount];
 };
+
+// The scripting manager's recorded entry, for code that calls it every frame;
+// where the record has none (no manager, or the record not filled yet), the
+// look-up by the entry's names. Null when neither finds the method.
+ScriptingMethod RecordedBuiltinMethod(BuiltinMethod entry);

@@ -855,11 +855,14 @@ void Animator::ClaimOwnTransformsIfMoved()
 
 namespace
 {
-// One job per animator in one group, waited for; inline without a scheduler.
+// One job per animator in one group, waited for; inline without a scheduler,
+// and for a single animator: the caller waits for its job at once, so a
+// worker woken for it (a system call, then its polling) would only add the
+// wake to the job, and an empty list needs no group at all.
 void RunPerAnimator(const std::vector<Animator*>& animators, JobFunction job)
 {
     JobScheduler* scheduler = JobSchedulerInstance();
-    if (scheduler == nullptr)
+    if (scheduler == nullptr || animators.size() <= 1)
     {
         for (Animator* animator : animators)
             job(animator);

@@ -16,7 +16,7 @@
 #include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/Transform.h"
 #include "runtime/scene/object/TaggedReference.h"
-#include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ScriptingRuntime.h"
 #include "runtime/scripting/ScriptingInvocation.h"
 
@@ -199,7 +199,9 @@ void CanvasManager::SendWillRenderCanvases()
 {
     if (!IsScriptingRuntimeRunning())
         return;
-    ScriptingMethod method = LookupManagedMethod("QortaEngine.dll", "QortaEngine", "Canvas", "SendWillRenderCanvases", 0);
+    // Called before every camera's canvases: the method comes from the
+    // scripting manager's record, not from a look-up by name each time.
+    ScriptingMethod method = RecordedBuiltinMethod(kBuiltinSendWillRenderCanvases);
     if (method.IsNull())
         return;
     // A handler's exception is logged by the invocation and goes no further.

@@ -7,7 +7,7 @@
 #include "runtime/gui/canvas/CanvasRenderer.h"
 #include "runtime/scene/SceneRegistrations.h"
 #include "runtime/scene/gameobject/RectTransform.h"
-#include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedWrappers.h"
 #include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingInvocation.h"
@@ -19,8 +19,7 @@ void SendReapplyDrivenPropertiesToScripts(RectTransform& rect)
 {
     if (MonoManagerPointer() == nullptr)
         return;
-    ScriptingMethod method =
-        LookupManagedMethod("QortaEngine.dll", "QortaEngine", "RectTransform", "SendReapplyDrivenProperties", 0);
+    ScriptingMethod method = RecordedBuiltinMethod(kBuiltinSendReapplyDrivenProperties);
     if (method.IsNull())
         return;
     ScriptingInvocation invocation(method);

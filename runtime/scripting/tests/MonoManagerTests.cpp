@@ -2,7 +2,9 @@
 // index, what a failure reports, and the tables built from what loaded.
 #include "runtime/scripting/tests/ScriptingTestSupport.h"
 
+#include "runtime/scripting/BuiltinScriptingClasses.h"
 #include "runtime/scripting/ManagedLookup.h"
+#include "runtime/scripting/MonoManagerAccess.h"
 #include "runtime/scripting/ScriptingGlue.h"
 
 #include <mono/metadata/image.h>
@@ -198,5 +200,33 @@ TEST(MonoManagerBuiltins, OneMessagePerMissingRequiredEntry)
     EXPECT_FALSE(builtins.Method(kBuiltinExtractStringFromExceptionInternal).IsNull());
     EXPECT_FALSE(builtins.Method(kBuiltinIEnumeratorMoveNext).IsNull());
     DestroyTestManager(manager);
+}
+
+// The canvases' and the driven rectangles' managed calls run every frame from
+// the manager's record: each is found in the engine assembly and served from
+// the record; without a manager (the record gone with it) the call is what a
+// look-up by the entry's names finds.
+TEST(MonoManagerBuiltins, FrameCallsComeFromTheManagersRecord)
+{
+    const BuiltinMethod entries[] = {kBuiltinSendWillRenderCanvases, kBuiltinSendReapplyDrivenProperties};
+    ASSERT_TRUE(StartScriptingForTests());
+    testing::internal::CaptureStdout();
+    MonoManager* manager = CreateTestManager(StandardAssemblyNames());
+    testing::internal::GetCapturedStdout();
+    for (BuiltinMethod entry : entries)
+    {
+        const BuiltinEntry& names = BuiltinScriptingClasses::MethodEntry(entry);
+        const ScriptingMethod& recorded = manager->GetBuiltins().Method(entry);
+        ASSERT_FALSE(recorded.IsNull()) << names.methodName;
+        EXPECT_EQ(recorded.method, RecordedBuiltinMethod(entry).method) << names.methodName;
+    }
+    DestroyTestManager(manager);
+    ASSERT_EQ(nullptr, MonoManagerPointer());
+    for (BuiltinMethod entry : entries)
+    {
+        const BuiltinEntry& names = BuiltinScriptingClasses::MethodEntry(entry);
+        const ScriptingMethod found = LookupManagedMethod(names.assembly, names.nameSpace, names.className, names.methodName, 0);
+        EXPECT_EQ(found.method, RecordedBuiltinMethod(entry).method) << names.methodName;
+    }
 }
 } // namespace
