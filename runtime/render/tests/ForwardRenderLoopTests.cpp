@@ -55,6 +55,9 @@ protected:
     {
         Registered<BatchRendererSlots>() = {};
         GetShadowMapSlots() = {};
+        // Also when a shadow test stopped early.
+        if (m_ShadowsAllowed)
+            RestoreCaps();
         RenderLoopTest::TearDown();
     }
     void Render(bool opaque)
@@ -65,6 +68,45 @@ protected:
         RenderForwardObjects(*m_State, m_State->lists[opaque ? 0 : 1], opaque, false, nullptr, m_Output.activeLights,
                              false, false);
     }
+    // Render and depth textures, and the first quality level with shadows,
+    // cast up to 100 units away.
+    void AllowShadows()
+    {
+        GfxCaps& caps = GetGfxCaps();
+        caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
+        caps.npotRenderTextureLevel = 2;
+        for (int level = 0; level < 6; ++level)
+            if (QualitySettings::DefaultLevel(level).shadows != 0)
+            {
+                m_Quality->SetCurrentIndex(level, false);
+                break;
+            }
+        m_Quality->SetShadowDistance(100.0f);
+        m_ShadowsAllowed = true;
+    }
+    // The capabilities the fixture's device starts with.
+    static void RestoreCaps()
+    {
+        GfxCaps& caps = GetGfxCaps();
+        caps.ResetToDefaults();
+        caps.hasFixedFunction = 1;
+    }
+    // A shadow-casting directional main light and a shadow-casting important
+    // point light at (0, 0, 4.5).
+    void AddShadowedSunAndLamp()
+    {
+        Light* sun = NewLight("Sun", kLightDirectional);
+        sun->SetShadowType(1);
+        AddActiveLight(sun).castsShadows = true;
+        m_Output.activeLights.hasMainLight = true;
+        Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
+        lamp->SetShadowType(1);
+        lamp->SetRenderMode(kLightRenderImportant);
+        ActiveLight& lampActive = AddActiveLight(lamp);
+        lampActive.renderMode = kLightRenderImportant;
+        lampActive.castsShadows = true;
+    }
+    bool m_ShadowsAllowed = false;
     void AddImportantPointLights(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -269,17 +311,8 @@ TEST_F(ForwardLoopTest, AQueueCallbackChangingTheAmbientReachesTheLaterQueuesDra
 
 TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
+    AllowShadows();
     ASSERT_NE(m_Quality->GetCurrent().shadows, 0);
-    m_Quality->SetShadowDistance(100.0f);
     static int shadowMaps = 0;
     shadowMaps = 0;
     GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight&, const AABB&, bool,
@@ -320,8 +353,6 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
         Render(true);
         EXPECT_EQ(shadowMaps, frame.maps) << "shadow type " << frame.shadowType;
     }
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 } // namespace
 
@@ -332,16 +363,7 @@ namespace
 // into its cube map), and the keywords are off again afterwards.
 TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
-    m_Quality->SetShadowDistance(100.0f);
+    AllowShadows();
     // Per map: its light's type and the keywords "SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_CUBE" (1 on).
     static std::vector<std::pair<int, std::string>> maps;
     maps.clear();
@@ -353,16 +375,7 @@ TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
         maps.emplace_back(light.type, on);
         return nullptr;
     };
-    Light* sun = NewLight("Sun", kLightDirectional);
-    sun->SetShadowType(1);
-    AddActiveLight(sun).castsShadows = true;
-    m_Output.activeLights.hasMainLight = true;
-    Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
-    lamp->SetShadowType(1);
-    lamp->SetRenderMode(kLightRenderImportant);
-    ActiveLight& lampActive = AddActiveLight(lamp);
-    lampActive.renderMode = kLightRenderImportant;
-    lampActive.castsShadows = true;
+    AddShadowedSunAndLamp();
     m_Output.shadowCullInfo.reset(new ShadowCullData());
     m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
     MakeVisible({NewDrawable("a", Vector3f(0, 0, 5), {NewMaterial(kBaseAndShadowedAdd)})});
@@ -374,8 +387,6 @@ TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
     EXPECT_EQ(maps, expected);
     EXPECT_TRUE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordOff)));
     EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordCube)));
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 
 TEST_F(ForwardLoopTest, BasePassSeesTheMainLightAndEachAddPassItsOwnLight)
@@ -418,16 +429,7 @@ namespace
 // activated without it; the map goes back to the pool.
 TEST_F(ForwardLoopTest, TheMainShadowMapReachesItsReceiversBasePass)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
-    m_Quality->SetShadowDistance(100.0f);
+    AllowShadows();
     m_State->camera = NewCamera("Main", 0.0f);
     CreateTempRenderTexturePool();
     GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight&, const AABB&, bool,
@@ -485,8 +487,6 @@ TEST_F(ForwardLoopTest, TheMainShadowMapReachesItsReceiversBasePass)
     EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0);
     TempRenderTexturePoolInstance()->ReleaseAll();
     DestroyTempRenderTexturePool();
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 } // namespace
 
@@ -512,16 +512,7 @@ public:
 // base pass sees the sun's matrix, each add pass the lamp's.
 TEST_F(ForwardLoopTest, EveryReceiversBasePassSeesTheMainShadowValuesAfterOthersWroteOverThem)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
-    m_Quality->SetShadowDistance(100.0f);
+    AllowShadows();
     m_State->camera = NewCamera("Main", 0.0f);
     CreateTempRenderTexturePool();
     // The sun's map at (1, 2, 3), the lamp's at (4, 5, 6).
@@ -531,16 +522,7 @@ TEST_F(ForwardLoopTest, EveryReceiversBasePassSeesTheMainShadowValuesAfterOthers
                                                                                  : Vector3f(4, 5, 6));
         return TempRenderTexturePoolInstance()->Acquire(32, 16, 16, 0, 0, 0, 1);
     };
-    Light* sun = NewLight("Sun", kLightDirectional);
-    sun->SetShadowType(1);
-    AddActiveLight(sun).castsShadows = true;
-    m_Output.activeLights.hasMainLight = true;
-    Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
-    lamp->SetShadowType(1);
-    lamp->SetRenderMode(kLightRenderImportant);
-    ActiveLight& lampActive = AddActiveLight(lamp);
-    lampActive.renderMode = kLightRenderImportant;
-    lampActive.castsShadows = true;
+    AddShadowedSunAndLamp();
     m_Output.shadowCullInfo.reset(new ShadowCullData());
     m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
     Qorta::Material* early = NewMaterial(kBaseAndShadowedAdd);
@@ -580,7 +562,5 @@ TEST_F(ForwardLoopTest, EveryReceiversBasePassSeesTheMainShadowValuesAfterOthers
     EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0);
     TempRenderTexturePoolInstance()->ReleaseAll();
     DestroyTempRenderTexturePool();
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 } // namespace
