@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class MaterialPropertyBlock;
+class Renderer;
 class Shader;
 struct ChannelAssigns;
 namespace Qorta
@@ -66,6 +67,11 @@ public:
     virtual int ReadStaticBatchInfo() const { return 0; }
     virtual int ReadMeshValue() const { return 0; }
     virtual int ReadSortValue() const { return 0; }
+    // The renderer component this is, null for one drawn for a frame only.
+    // The render loops ask it for every object each frame, where a cast
+    // across the two bases costs a type-information walk.
+    virtual Renderer* GetRendererComponent() { return nullptr; }
+    virtual const Renderer* GetRendererComponent() const { return nullptr; }
 
     // Refreshes the transform info when a dirty flag is set.
     const TransformInfo& GetWorldAABB(AABB& out);

@@ -340,7 +340,7 @@ void SendWillRenderObject(const std::vector<const SceneNode*>& nodes)
         // A renderer destroyed by an earlier call has its removal waiting.
         if (node->renderer == nullptr || node->pendingRemoval)
             continue;
-        if (Renderer* renderer = dynamic_cast<Renderer*>(node->renderer))
+        if (Renderer* renderer = node->renderer->GetRendererComponent())
         {
             MessageData data;
             renderer->SendMessageToGameObject(kOnWillRenderObject, data);
@@ -458,7 +458,7 @@ void PrepareShadowCasterCulling(SceneCullSetup& setup, CameraCullOutput& output)
             BaseRenderer& renderer = *node.renderer;
             if (output.renderingPath == kRenderPathDeferredLighting && !renderer.IsForwardInDeferred())
                 continue;
-            const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+            const Renderer* component = renderer.GetRendererComponent();
             LightCullRenderer r;
             r.worldBounds = node.info.worldAABB;
             r.localBounds = node.info.localAABB;

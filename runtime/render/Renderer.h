@@ -74,6 +74,8 @@ public:
     int ReadMaterialCount() const override { return int(m_Materials.size()); }
     Qorta::Material* ReadMaterial(int index) const override;
     int ReadSubsetIndex(int materialIndex) const override;
+    Renderer* GetRendererComponent() override { return this; }
+    const Renderer* GetRendererComponent() const override { return this; }
 
     // --- what a derived renderer may supply
     virtual void RefreshLocalBounds() {}

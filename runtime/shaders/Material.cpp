@@ -684,27 +684,25 @@ void Material::RefreshStateForProperty(FastPropertyName name)
 
 const ShaderChannelBinding* Material::SetPass(int pass, int subShader)
 {
-    ShaderKeywordSet& global = GlobalShaderKeywords();
-    const uint64_t saved = global.mask;
-    global.mask = saved | m_ShaderKeywordMask;
-    Shader* shader = GetShaderOrError();
-    EnsureSheet();
-    if (m_PassStatesStale)
-        ReleaseCachedPassStates();
-    const ShaderChannelBinding* result =
-        shader != nullptr ? shader->ApplyPass(subShader, pass, int(m_StateKey), m_PropertySheet) : nullptr;
-    global.mask = saved;
-    return result;
+    return ApplyShaderPass(GetShaderOrError(), true, pass, subShader);
 }
 
 const ShaderChannelBinding* Material::SetPassWithShader(int pass, Shader* shader, int subShader)
 {
-    if (shader == m_Shader.Resolve())
-        return SetPass(pass, subShader);
+    Shader* own = m_Shader.Resolve();
+    if (shader == own)
+        return ApplyShaderPass(own != nullptr ? own : ErrorShaderInstance(), true, pass, subShader);
+    return ApplyShaderPass(shader, false, pass, subShader);
+}
+
+const ShaderChannelBinding* Material::ApplyShaderPass(Shader* shader, bool ownShader, int pass, int subShader)
+{
     ShaderKeywordSet& global = GlobalShaderKeywords();
     const uint64_t saved = global.mask;
     global.mask = saved | m_ShaderKeywordMask;
     EnsureSheet();
+    if (ownShader && m_PassStatesStale)
+        ReleaseCachedPassStates();
     const ShaderChannelBinding* result =
         shader != nullptr ? shader->ApplyPass(subShader, pass, int(m_StateKey), m_PropertySheet) : nullptr;
     global.mask = saved;
@@ -738,16 +736,22 @@ const ShaderChannelBinding* Material::SetShadowCollectorPass(int subShader)
 
 const ShaderChannelBinding* Material::SetShadowCasterPassWithShader(Shader* shader, int subShader)
 {
-    if (shader == m_Shader.Resolve())
-        return SetShadowCasterPass(subShader);
+    shader = OwnShaderOrErrorWhenSame(shader);
     return shader != nullptr ? ApplyWithKeywords(shader->GetShadowCasterPass(subShader), shader) : nullptr;
 }
 
 const ShaderChannelBinding* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShader)
 {
-    if (shader == m_Shader.Resolve())
-        return SetShadowCollectorPass(subShader);
+    shader = OwnShaderOrErrorWhenSame(shader);
     return shader != nullptr ? ApplyWithKeywords(shader->GetShadowCollectorPass(subShader), shader) : nullptr;
+}
+
+Shader* Material::OwnShaderOrErrorWhenSame(Shader* shader) const
+{
+    Shader* own = m_Shader.Resolve();
+    if (shader != own)
+        return shader;
+    return own != nullptr ? own : ErrorShaderInstance();
 }
 
 void ReleaseAllMaterialPassStates()

@@ -215,6 +215,13 @@ private:
     // Lets the sheet go, after which it no longer names this material.
     void DropSheet();
     const ShaderChannelBinding* ApplyWithKeywords(Tintwork::ShaderPass* pass, Shader* shader);
+    // The pass of the shader under the material's keywords (the callers
+    // resolve the shader once: it is a lookup by instance ID); the material's
+    // own shader also drops pass states left stale.
+    const ShaderChannelBinding* ApplyShaderPass(Shader* shader, bool ownShader, int pass, int subShader);
+    // The shader given, or the error shader when it is the material's own
+    // and that is missing.
+    Shader* OwnShaderOrErrorWhenSame(Shader* shader) const;
 
     PPtr<Shader> m_Shader;
     Tintwork::PropertySheet* m_PropertySheet = nullptr;

@@ -50,6 +50,9 @@ namespace
 {
 constexpr size_t kLightSetBytesPerObject = 140;
 constexpr float kReceiverBoundsMargin = 0.01f;
+// Counts SetShadowMapParams calls, so that a loop knows whether the values it
+// set are still the ones in place.
+uint64_t gShadowMapParamsWrites = 0;
 
 struct ReceiverBounds
 {
@@ -415,6 +418,11 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
     int callbackQueue = loop.queueRangeBegin - 1;
     static const Matrix4x4f kIdentity;
     const float zeroSH[27] = {};
+    // The main light's shadow values are the same for every receiver's base
+    // pass: set at the first and again only after something else wrote over
+    // them (an additional light's shadowed pass or a nested camera's, counted
+    // by SetShadowMapParams; the queue callbacks' scripts). 0: not set.
+    uint64_t mainShadowParamsWrite = 0;
 
     for (const RenderPassEntry& entry : state.passes)
     {
@@ -427,6 +435,7 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
             batch.Flush();
             InvokeQueueCallbacksUpTo(loop, record.queue, callbackQueue);
             refreshAmbient();
+            mainShadowParamsWrite = 0;
             lastQueue = record.queue;
         }
         const ForwardLightsBlock& lights = ForwardLightsBlockAt(state.lightSets, object.lightSetOffset);
@@ -528,8 +537,12 @@ bool DrawForwardPasses(ForwardState& state, bool leftoverMode, bool sRGBWrite, b
                     loop.camera != nullptr && lights.mainLight->light != nullptr)
                 {
                     const Light& light = *lights.mainLight->light;
-                    SetShadowMapParams(*loop.camera, light, *state.mainShadow.shadowTexture,
-                                       state.mainShadow.shadowMatrices[0], dualInForward);
+                    if (mainShadowParamsWrite == 0 || mainShadowParamsWrite != gShadowMapParamsWrites)
+                    {
+                        SetShadowMapParams(*loop.camera, light, *state.mainShadow.shadowTexture,
+                                           state.mainShadow.shadowMatrices[0], dualInForward);
+                        mainShadowParamsWrite = gShadowMapParamsWrites;
+                    }
                     SetShadowKeywords(lights.mainLight->type, light.GetShadowType(), true, softShadows);
                 }
                 break;
@@ -571,6 +584,7 @@ void SetShadowMapParams(Camera& camera, const Light& light, RenderTexture& shado
         kLightShadowData("_LightShadowData"), kShadowFadeCenterAndType("qorta_ShadowFadeCenterAndType"),
         kShadowOffsets[4] = {CachedPropertyName("_ShadowOffsets0"), CachedPropertyName("_ShadowOffsets1"),
                              CachedPropertyName("_ShadowOffsets2"), CachedPropertyName("_ShadowOffsets3")};
+    ++gShadowMapParamsWrites;
     GfxDevice& device = CurrentGfxDevice();
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const FastPropertyName world2Shadow = kWorld2Shadow.Get();

@@ -78,7 +78,7 @@ bool PrePassRendererUsesLightProbes(const BaseRenderer& renderer)
 {
     if (renderer.GetRendererType() == kRendererIntermediate)
         return false;
-    const Renderer* component = dynamic_cast<const Renderer*>(&renderer);
+    const Renderer* component = renderer.GetRendererComponent();
     return component != nullptr && component->GetUseLightProbes();
 }
 

@@ -69,7 +69,7 @@ inline ForwardLightsRenderer NodeLightsRenderer(const CulledNode& node, BaseRend
     lightsRenderer.localBounds = node.info.localAABB;
     lightsRenderer.inverseScale = node.info.scale;
     lightsRenderer.rendererKind = renderer.GetRendererType();
-    lightsRenderer.renderer = dynamic_cast<Renderer*>(&renderer);
+    lightsRenderer.renderer = renderer.GetRendererComponent();
     return lightsRenderer;
 }
 

@@ -1,12 +1,15 @@
 // The forward loop over a recording device: which passes each object draws,
 // "FORWARDADD" once per pixel light and never batched, batching across LOD
 // fades, render-queue callbacks between the objects' queues and in an empty
-// transparent phase (and the ambient a callback there changes), and shadow
-// maps for opaque lists only.
+// transparent phase (and the ambient a callback there changes), shadow
+// maps for opaque lists only, and the main shadow values each receiver's
+// base pass sees after other passes and callbacks wrote over them.
 #include "runtime/render/tests/RenderLoopFixture.h"
 
+#include "runtime/gfx/BuiltinShaderParamValues.h"
 #include "runtime/gfx/FastPropertyName.h"
 #include "runtime/gfx/GfxCaps.h"
+#include "runtime/gfx/GfxDevice.h"
 #include "runtime/gfx/PropertySheet.h"
 #include "runtime/gfx/ShaderKeywords.h"
 #include "runtime/gfx/TempRenderTexturePool.h"
@@ -52,6 +55,9 @@ protected:
     {
         Registered<BatchRendererSlots>() = {};
         GetShadowMapSlots() = {};
+        // Also when a shadow test stopped early.
+        if (m_ShadowsAllowed)
+            RestoreCaps();
         RenderLoopTest::TearDown();
     }
     void Render(bool opaque)
@@ -62,6 +68,45 @@ protected:
         RenderForwardObjects(*m_State, m_State->lists[opaque ? 0 : 1], opaque, false, nullptr, m_Output.activeLights,
                              false, false);
     }
+    // Render and depth textures, and the first quality level with shadows,
+    // cast up to 100 units away.
+    void AllowShadows()
+    {
+        GfxCaps& caps = GetGfxCaps();
+        caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
+        caps.npotRenderTextureLevel = 2;
+        for (int level = 0; level < 6; ++level)
+            if (QualitySettings::DefaultLevel(level).shadows != 0)
+            {
+                m_Quality->SetCurrentIndex(level, false);
+                break;
+            }
+        m_Quality->SetShadowDistance(100.0f);
+        m_ShadowsAllowed = true;
+    }
+    // The capabilities the fixture's device starts with.
+    static void RestoreCaps()
+    {
+        GfxCaps& caps = GetGfxCaps();
+        caps.ResetToDefaults();
+        caps.hasFixedFunction = 1;
+    }
+    // A shadow-casting directional main light and a shadow-casting important
+    // point light at (0, 0, 4.5).
+    void AddShadowedSunAndLamp()
+    {
+        Light* sun = NewLight("Sun", kLightDirectional);
+        sun->SetShadowType(1);
+        AddActiveLight(sun).castsShadows = true;
+        m_Output.activeLights.hasMainLight = true;
+        Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
+        lamp->SetShadowType(1);
+        lamp->SetRenderMode(kLightRenderImportant);
+        ActiveLight& lampActive = AddActiveLight(lamp);
+        lampActive.renderMode = kLightRenderImportant;
+        lampActive.castsShadows = true;
+    }
+    bool m_ShadowsAllowed = false;
     void AddImportantPointLights(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -266,17 +311,8 @@ TEST_F(ForwardLoopTest, AQueueCallbackChangingTheAmbientReachesTheLaterQueuesDra
 
 TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
+    AllowShadows();
     ASSERT_NE(m_Quality->GetCurrent().shadows, 0);
-    m_Quality->SetShadowDistance(100.0f);
     static int shadowMaps = 0;
     shadowMaps = 0;
     GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight&, const AABB&, bool,
@@ -317,8 +353,6 @@ TEST_F(ForwardLoopTest, OnlyOpaqueListsRenderShadowMaps)
         Render(true);
         EXPECT_EQ(shadowMaps, frame.maps) << "shadow type " << frame.shadowType;
     }
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 } // namespace
 
@@ -329,16 +363,7 @@ namespace
 // into its cube map), and the keywords are off again afterwards.
 TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
-    m_Quality->SetShadowDistance(100.0f);
+    AllowShadows();
     // Per map: its light's type and the keywords "SHADOWS_OFF", "SHADOWS_DEPTH", "SHADOWS_CUBE" (1 on).
     static std::vector<std::pair<int, std::string>> maps;
     maps.clear();
@@ -350,16 +375,7 @@ TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
         maps.emplace_back(light.type, on);
         return nullptr;
     };
-    Light* sun = NewLight("Sun", kLightDirectional);
-    sun->SetShadowType(1);
-    AddActiveLight(sun).castsShadows = true;
-    m_Output.activeLights.hasMainLight = true;
-    Light* lamp = NewLight("Lamp", kLightPoint, Vector3f(0, 0, 4.5f));
-    lamp->SetShadowType(1);
-    lamp->SetRenderMode(kLightRenderImportant);
-    ActiveLight& lampActive = AddActiveLight(lamp);
-    lampActive.renderMode = kLightRenderImportant;
-    lampActive.castsShadows = true;
+    AddShadowedSunAndLamp();
     m_Output.shadowCullInfo.reset(new ShadowCullData());
     m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
     MakeVisible({NewDrawable("a", Vector3f(0, 0, 5), {NewMaterial(kBaseAndShadowedAdd)})});
@@ -371,8 +387,6 @@ TEST_F(ForwardLoopTest, ShadowMapsRenderUnderTheirLightsKeywords)
     EXPECT_EQ(maps, expected);
     EXPECT_TRUE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordOff)));
     EXPECT_FALSE(GlobalShaderKeywords().IsEnabled(ShadowKeywordIndex(kShadowKeywordCube)));
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
 }
 
 TEST_F(ForwardLoopTest, BasePassSeesTheMainLightAndEachAddPassItsOwnLight)
@@ -415,16 +429,7 @@ namespace
 // activated without it; the map goes back to the pool.
 TEST_F(ForwardLoopTest, TheMainShadowMapReachesItsReceiversBasePass)
 {
-    GfxCaps& caps = GetGfxCaps();
-    caps.hasRenderTextures = caps.hasDepthTextures = caps.hasRenderToCubeMap = 1;
-    caps.npotRenderTextureLevel = 2;
-    for (int level = 0; level < 6; ++level)
-        if (QualitySettings::DefaultLevel(level).shadows != 0)
-        {
-            m_Quality->SetCurrentIndex(level, false);
-            break;
-        }
-    m_Quality->SetShadowDistance(100.0f);
+    AllowShadows();
     m_State->camera = NewCamera("Main", 0.0f);
     CreateTempRenderTexturePool();
     GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight&, const AABB&, bool,
@@ -482,7 +487,80 @@ TEST_F(ForwardLoopTest, TheMainShadowMapReachesItsReceiversBasePass)
     EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0);
     TempRenderTexturePoolInstance()->ReleaseAll();
     DestroyTempRenderTexturePool();
-    caps.ResetToDefaults();
-    caps.hasFixedFunction = 1;
+}
+} // namespace
+
+namespace
+{
+// A callback between the queues that writes over the shadow matrix, as a
+// script setting the global value would.
+class ShadowMatrixOverwritingRenderable : public Renderable
+{
+public:
+    void DrawForCamera(CameraCullOutput&) override
+    {
+        CurrentGfxDevice().GetBuiltinParamValues().SetMatrixParam(
+            FastPropertyName("_World2Shadow").BuiltinIndex(), Matrix4x4f::FromTranslation(Vector3f(9, 9, 9)));
+    }
+};
+
+// The main light's shadow values are set once for the receivers' base passes
+// of a list and set again after anything wrote over them: an additional
+// light's shadowed pass (the lamp's add pass of "front", in a sorting order
+// before "back", comes before the base pass of "back") and a queue callback
+// (between the base pass of "back", which has no other, and "late"). Each
+// base pass sees the sun's matrix, each add pass the lamp's.
+TEST_F(ForwardLoopTest, EveryReceiversBasePassSeesTheMainShadowValuesAfterOthersWroteOverThem)
+{
+    AllowShadows();
+    m_State->camera = NewCamera("Main", 0.0f);
+    CreateTempRenderTexturePool();
+    // The sun's map at (1, 2, 3), the lamp's at (4, 5, 6).
+    GetShadowMapSlots().RenderShadowMap = [](ShadowCascadeInfo&, const ActiveLight& light, const AABB&, bool,
+                                             Matrix4x4f matrices[4]) -> RenderTexture* {
+        matrices[0] = Matrix4x4f::FromTranslation(light.type == kLightDirectional ? Vector3f(1, 2, 3)
+                                                                                 : Vector3f(4, 5, 6));
+        return TempRenderTexturePoolInstance()->Acquire(32, 16, 16, 0, 0, 0, 1);
+    };
+    AddShadowedSunAndLamp();
+    m_Output.shadowCullInfo.reset(new ShadowCullData());
+    m_State->shadowCullInfo = m_Output.shadowCullInfo.get();
+    Qorta::Material* early = NewMaterial(kBaseAndShadowedAdd);
+    Qorta::Material* baseOnly = NewMaterial(kBaseOnly);
+    Qorta::Material* late = NewMaterial(kBaseAndShadowedAdd);
+    early->SetCustomRenderQueue(2000);
+    baseOnly->SetCustomRenderQueue(2000);
+    late->SetCustomRenderQueue(2200);
+    TestRenderer* front = NewDrawable("front", Vector3f(0, 0, 5), {early});
+    TestRenderer* back = NewDrawable("back", Vector3f(0, 0, 6), {baseOnly});
+    TestRenderer* last = NewDrawable("late", Vector3f(0, 0, 7), {late});
+    back->SetSortingKey(1 << 16);
+    last->SetSortingKey(1 << 16);
+    std::vector<std::pair<std::string, Vector3f>> seen;
+    for (TestRenderer* renderer : {front, back, last})
+    {
+        const auto logDraw = renderer->onRenderSubset;
+        renderer->onRenderSubset = [this, logDraw, &seen](int subset, uint32_t channels) {
+            logDraw(subset, channels);
+            seen.emplace_back(Draws().back(), m_Device->Matrix("_World2Shadow").GetPosition());
+        };
+    }
+    MakeVisible({front, back, last});
+    AllLightsReachEveryNode();
+    Registered<BatchRendererSlots>() = {};
+    ShadowMatrixOverwritingRenderable at2100;
+    CameraRenderDriver& driver = *CameraRenderDriverInstance();
+    driver.AddRenderable(at2100, 2100);
+
+    Render(true);
+
+    driver.RemoveRenderable(at2100);
+    const std::vector<std::pair<std::string, Vector3f>> expected = {
+        {"front:A", Vector3f(1, 2, 3)}, {"front:B", Vector3f(4, 5, 6)}, {"back:A", Vector3f(1, 2, 3)},
+        {"late:A", Vector3f(1, 2, 3)},  {"late:B", Vector3f(4, 5, 6)}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(TempRenderTexturePoolInstance()->HandedOutCount(), 0);
+    TempRenderTexturePoolInstance()->ReleaseAll();
+    DestroyTempRenderTexturePool();
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "runtime/scene/object/ObjectMapRemovals.h"
 #include "runtime/scene/object/ObjectPersistence.h"
 #include "runtime/scene/tests/ObjectTestClasses.h"
+#include "runtime/scene/transfer/PPtr.h"
 
 #include <set>
 #include <thread>
@@ -230,6 +231,38 @@ TEST_F(ObjectLifetime, ManagedWrappersLeadToTheirNativeObjects)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ManagedObjectToNative2(c.wrapper), c.expected) << c.name;
+}
+
+// A reference resolves to an object of its class or of a class derived from
+// it, and to nothing for an object of a base or a sibling class.
+TEST_F(ObjectLifetime, ReferenceResolvesObjectsOfItsClassAndDerivedOnes)
+{
+    Object* base = Object::CreateByClassID(kClassEditorExtension, 0, kMemBaseObject, kCreateObjectDefault);
+    TestReceiver* receiver = NewTestObject<TestReceiver>(kClassTestReceiver);
+    TestDerived* derived = NewTestObject<TestDerived>(kClassTestDerived);
+    TestHolder* holder = NewTestObject<TestHolder>(kClassTestHolder);
+    const struct
+    {
+        const char* name;
+        int instanceID;
+        TestReceiver* asReceiver;
+        TestBase* asBase;
+        TestDerived* asDerived;
+    } cases[] = {
+        {"its own class", receiver->GetInstanceID(), receiver, receiver, nullptr},
+        {"a derived class", derived->GetInstanceID(), derived, derived, derived},
+        {"a base class", base->GetInstanceID(), nullptr, nullptr, nullptr},
+        {"a sibling class", holder->GetInstanceID(), nullptr, holder, nullptr},
+        {"no object", 0, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PPtr<TestReceiver>(c.instanceID).Resolve(), c.asReceiver) << c.name;
+        EXPECT_EQ(PPtr<TestBase>(c.instanceID).Resolve(), c.asBase) << c.name;
+        EXPECT_EQ(PPtr<TestDerived>(c.instanceID).Resolve(), c.asDerived) << c.name;
+    }
+    for (Object* object : std::initializer_list<Object*>{base, receiver, derived, holder})
+        Object::DestroyByInstanceID(object->GetInstanceID());
 }
 
 class ObjectMapConcurrency : public ObjectLifetime {};

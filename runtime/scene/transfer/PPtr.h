@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <typeinfo>
 
 // The class name in the reference's stored type name ("PPtr<Mesh>"). Classes
 // give it as static const char* GetClassStringStatic().
@@ -42,7 +43,7 @@ public:
 
     // The live object, loading a stored one on demand; null when the ID
     // names nothing or an object of another class (stored data can say anything).
-    T* Resolve() const { return dynamic_cast<T*>(PPtrResolve(m_InstanceID)); }
+    T* Resolve() const { return ObjectAs(PPtrResolve(m_InstanceID)); }
     T* operator->() const { return Resolve(); }
 
     bool operator==(const PPtr& other) const { return m_InstanceID == other.m_InstanceID; }
@@ -63,5 +64,18 @@ public:
     void Transfer(TransferFunction& transfer) { transfer.TransferReferenceID(m_InstanceID); }
 
 private:
+    // Nearly every reference names an object of exactly its class, which the
+    // object's type tells at once; a derived one takes the cast, whose walk
+    // through the type information the render loops would pay for each
+    // material and shader of each object every frame.
+    static T* ObjectAs(Object* object)
+    {
+        if (object == nullptr)
+            return nullptr;
+        if (typeid(*object) == typeid(T))
+            return static_cast<T*>(object);
+        return dynamic_cast<T*>(object);
+    }
+
     int32_t m_InstanceID;
 };
