@@ -182,11 +182,25 @@ namespace HTTP
         // socket under the reader before the sender can say why, and the
         // sender still counts off what it held and ends the line it had.
         public volatile bool senderFinished;
+        // From Connect until OnClose (or the failed connect): one line at a
+        // time, since the two threads and the end flags are the object's.
+        // Main thread writes; the reader reads it in Close.
+        volatile bool lineInUse;
+        const string kConnectWhileInUse = "WebSocket: Connect while the last connection has not ended (no OnClose yet); it is not made.";
+        const string kBadWriteTimeout = "WebSocket: writeTimeoutMilliseconds must be positive or Timeout.Infinite; not connecting.";
 
         public void Connect(string uri, Dictionary<string, string> headers) { Connect(new Uri(uri), headers); }
 
         public void Connect(Uri uri, Dictionary<string, string> headers)
         {
+            // A second line over the first's threads would take their end
+            // for its own (and the old sender would close the new line).
+            if (lineInUse)
+            {
+                Debug.LogLevel2(kConnectWhileInUse);
+                return;
+            }
+            lineInUse = true;
             HttpTaskHost.Instance.RunCoroutine(ConnectRoutine(uri, headers));
         }
 
@@ -201,11 +215,13 @@ namespace HTTP
 
         // A close already sent is not sent again. A close the server sent is
         // answered with its own code, after which the sender drops the line.
+        // With no line (none made, or after OnClose) there is nothing to
+        // close: queued, it would close the next line as soon as it opened.
         public void Close(int code, string reason)
         {
             lock (outgoing)
             {
-                if (closeSent)
+                if (closeSent || !lineInUse)
                     return;
                 closeSent = true;
                 byte[] payload;
@@ -317,6 +333,16 @@ namespace HTTP
                 heldDropLogged = false;
             }
             unreadPayload = 0;
+            // A stream takes no other write time-out: the routine would
+            // throw after the upgrade and never finish.
+            if (writeTimeoutMilliseconds <= 0 && writeTimeoutMilliseconds != Timeout.Infinite)
+            {
+                Debug.LogLevel2(kBadWriteTimeout);
+                error = new ArgumentOutOfRangeException("writeTimeoutMilliseconds", writeTimeoutMilliseconds, kBadWriteTimeout);
+                EndLine();
+                connectDone = true;
+                yield break;
+            }
             // ws and wss name the same exchange as http and https.
             UriBuilder target = new UriBuilder(uri);
             if (target.Scheme == "ws" || target.Scheme == "wss")
@@ -346,6 +372,7 @@ namespace HTTP
             while (!request.isDone)
                 yield return null;
 
+            bool opened = false;
             if (request.exception != null)
             {
                 error = request.exception;
@@ -360,6 +387,7 @@ namespace HTTP
                     && answer.headers.FirstValue("Sec-WebSocket-Accept").ToLowerInvariant() == ExpectedAccept(key).ToLowerInvariant();
                 if (accepted)
                 {
+                    opened = true;
                     connection = kept;
                     // Quiet stretches between messages are normal here.
                     connection.stream.ReadTimeout = Timeout.Infinite;
@@ -389,6 +417,8 @@ namespace HTTP
                     kept.Dispose();
                 }
             }
+            if (!opened)
+                EndLine();
             connectDone = true;
         }
 
@@ -541,6 +571,19 @@ namespace HTTP
                 senderFinished = true;
                 Monitor.PulseAll(outgoing);
             }
+        }
+
+        // The line is over (its threads have ended) or was never made: what
+        // it left queued (a pong, a close, what was sent as it ended) is
+        // never written, and the next Connect may be made.
+        void EndLine()
+        {
+            lock (outgoing)
+            {
+                outgoing.Clear();
+                queuedBytes = 0;
+            }
+            lineInUse = false;
         }
 
         // Messages taken for writing that will never be written (the line
@@ -918,6 +961,7 @@ namespace HTTP
                 }
                 if (finished)
                 {
+                    EndLine();
                     if (OnClose != null)
                         Guarded(OnClose);
                     yield break;
