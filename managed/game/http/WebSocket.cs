@@ -186,6 +186,8 @@ namespace HTTP
         // time, since the two threads and the end flags are the object's.
         // Main thread writes; the reader reads it in Close.
         volatile bool lineInUse;
+        // The line's writes have no time-out (its reader takes it at start).
+        volatile bool writesWaitForever;
         const string kConnectWhileInUse = "WebSocket: Connect while the last connection has not ended (no OnClose yet); it is not made.";
         const string kBadWriteTimeout = "WebSocket: writeTimeoutMilliseconds must be positive or Timeout.Infinite; not connecting.";
 
@@ -392,6 +394,7 @@ namespace HTTP
                     // Quiet stretches between messages are normal here.
                     connection.stream.ReadTimeout = Timeout.Infinite;
                     connection.stream.WriteTimeout = writeTimeoutMilliseconds;
+                    writesWaitForever = writeTimeoutMilliseconds == Timeout.Infinite;
                     isConnected = true;
                     readerFinished = false;
                     senderFinished = false;
@@ -610,6 +613,7 @@ namespace HTTP
         void ReadLoop()
         {
             HttpConnection line = connection;
+            bool cutBlockedWrite = writesWaitForever;
             try
             {
                 Stream stream = line.stream;
@@ -624,17 +628,19 @@ namespace HTTP
             readerFinished = true;
             isConnected = false;
             // The line is over. A write still blocked on a server that
-            // reads no more (it ended its side only) would hold OnClose
-            // until its time-out, or for ever without one: it gets the
-            // close's wait, then the line is closed under it.
+            // reads no more (it ended its side only) ends by its time-out;
+            // with none it would hold OnClose for ever: it gets the close's
+            // wait, then the line is closed under it. Writes with a time-out
+            // are never cut: the answer to a server's close is one of them,
+            // and a short close wait would lose it.
             System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
             {
                 Monitor.PulseAll(outgoing);
-                while (!senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                while (cutBlockedWrite && !senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
                     Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
             }
-            if (!senderFinished)
+            if (cutBlockedWrite && !senderFinished)
                 line.Dispose();
         }
 

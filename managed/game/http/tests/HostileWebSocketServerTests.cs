@@ -541,6 +541,32 @@ namespace HTTP.Tests
             }
         }
 
+        // A server's close is answered whatever the close's wait (it bounds
+        // how long our own close waits for an answer): the end of the reader
+        // never cuts the answer short while the writes have a time-out.
+        [TestCase(0)]
+        [TestCase(1)]
+        [TestCase(Timeout.Infinite)]
+        public void AServerCloseIsAnsweredWhateverTheCloseWait(int closeWaitMilliseconds)
+        {
+            for (int round = 0; round < 5; ++round)
+            {
+                int answered = 0;
+                using (RawServer server = new RawServer(0, stream => {
+                    byte[] close = Frame(0x88, new byte[] { 0x03, 0xE8, (byte)'b', (byte)'y', (byte)'e' });
+                    stream.Write(close, 0, close.Length);
+                    answered = ReadCloseCode(stream);
+                }))
+                {
+                    Client client = new Client(server.Url, 10000, closeWaitMilliseconds);
+                    WsPeer.FramesUntil(() => client.closes == 1 && server.done);
+                    Assert.IsNull(server.failure);
+                    Assert.AreEqual(1000, answered, "round " + round + ": the close was echoed before the line ended");
+                    Assert.AreEqual(0, client.socket.QueuedBytes);
+                }
+            }
+        }
+
         // A write time-out no stream takes is refused with an error, and the
         // connect ends (a script waiting on it goes on).
         [TestCase(0)]
