@@ -411,8 +411,10 @@ namespace HTTP
                     // Connect handlers run before the first message can be
                     // dispatched: an owner that takes the socket over in
                     // OnConnect sees everything the server says.
+                    // One that throws is logged: the connect still finishes
+                    // and the line is still dispatched (and ends in OnClose).
                     if (OnConnect != null)
-                        OnConnect();
+                        Guarded(OnConnect);
                     HttpTaskHost.Instance.RunCoroutine(Dispatch());
                 }
                 else if (kept != null)

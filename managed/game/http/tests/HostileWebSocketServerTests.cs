@@ -567,6 +567,39 @@ namespace HTTP.Tests
             }
         }
 
+        // A connect handler that throws is logged; the connect still
+        // finishes, what the server says is delivered and the line ends in
+        // OnClose, so the socket can be connected again.
+        [Test]
+        public void AThrowingConnectHandlerLeavesTheLineWorking()
+        {
+            int closeCode = 0;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => {
+                byte[] hello = Frame(0x81, Encoding.ASCII.GetBytes("hello"));
+                stream.Write(hello, 0, hello.Length);
+                closeCode = ReadCloseCode(stream);
+            }))
+            {
+                WebSocket socket = new WebSocket();
+                List<string> texts = new List<string>();
+                int closes = 0;
+                socket.OnConnect += () => { throw new InvalidOperationException("a connect handler's fault"); };
+                socket.OnTextMessage += t => texts.Add(t);
+                socket.OnClose += () => closes++;
+                socket.Connect(server.Url, null);
+                WsPeer.FramesUntil(() => socket.connectDone);
+                Assert.IsTrue(socket.isConnected);
+                StringAssert.Contains("a connect handler's fault", log.Text);
+                WsPeer.FramesUntil(() => texts.Count == 1);
+                Assert.AreEqual("hello", texts[0]);
+                socket.Close(1000, "done");
+                WsPeer.FramesUntil(() => closes == 1 && server.done);
+                Assert.AreEqual(1000, closeCode);
+                Assert.IsNull(server.failure);
+            }
+        }
+
         // A write time-out no stream takes is refused with an error, and the
         // connect ends (a script waiting on it goes on).
         [TestCase(0)]
