@@ -182,11 +182,27 @@ namespace HTTP
         // socket under the reader before the sender can say why, and the
         // sender still counts off what it held and ends the line it had.
         public volatile bool senderFinished;
+        // From Connect until OnClose (or the failed connect): one line at a
+        // time, since the two threads and the end flags are the object's.
+        // Main thread writes; the reader reads it in Close.
+        volatile bool lineInUse;
+        // The line's writes have no time-out (its reader takes it at start).
+        volatile bool writesWaitForever;
+        const string kConnectWhileInUse = "WebSocket: Connect while the last connection has not ended (no OnClose yet); it is not made.";
+        const string kBadWriteTimeout = "WebSocket: writeTimeoutMilliseconds must be positive or Timeout.Infinite; not connecting.";
 
         public void Connect(string uri, Dictionary<string, string> headers) { Connect(new Uri(uri), headers); }
 
         public void Connect(Uri uri, Dictionary<string, string> headers)
         {
+            // A second line over the first's threads would take their end
+            // for its own (and the old sender would close the new line).
+            if (lineInUse)
+            {
+                Debug.LogLevel2(kConnectWhileInUse);
+                return;
+            }
+            lineInUse = true;
             HttpTaskHost.Instance.RunCoroutine(ConnectRoutine(uri, headers));
         }
 
@@ -201,11 +217,13 @@ namespace HTTP
 
         // A close already sent is not sent again. A close the server sent is
         // answered with its own code, after which the sender drops the line.
+        // With no line (none made, or after OnClose) there is nothing to
+        // close: queued, it would close the next line as soon as it opened.
         public void Close(int code, string reason)
         {
             lock (outgoing)
             {
-                if (closeSent)
+                if (closeSent || !lineInUse)
                     return;
                 closeSent = true;
                 byte[] payload;
@@ -317,6 +335,16 @@ namespace HTTP
                 heldDropLogged = false;
             }
             unreadPayload = 0;
+            // A stream takes no other write time-out: the routine would
+            // throw after the upgrade and never finish.
+            if (writeTimeoutMilliseconds <= 0 && writeTimeoutMilliseconds != Timeout.Infinite)
+            {
+                Debug.LogLevel2(kBadWriteTimeout);
+                error = new ArgumentOutOfRangeException("writeTimeoutMilliseconds", writeTimeoutMilliseconds, kBadWriteTimeout);
+                EndLine();
+                connectDone = true;
+                yield break;
+            }
             // ws and wss name the same exchange as http and https.
             UriBuilder target = new UriBuilder(uri);
             if (target.Scheme == "ws" || target.Scheme == "wss")
@@ -346,6 +374,7 @@ namespace HTTP
             while (!request.isDone)
                 yield return null;
 
+            bool opened = false;
             if (request.exception != null)
             {
                 error = request.exception;
@@ -360,10 +389,12 @@ namespace HTTP
                     && answer.headers.FirstValue("Sec-WebSocket-Accept").ToLowerInvariant() == ExpectedAccept(key).ToLowerInvariant();
                 if (accepted)
                 {
+                    opened = true;
                     connection = kept;
                     // Quiet stretches between messages are normal here.
                     connection.stream.ReadTimeout = Timeout.Infinite;
                     connection.stream.WriteTimeout = writeTimeoutMilliseconds;
+                    writesWaitForever = writeTimeoutMilliseconds == Timeout.Infinite;
                     isConnected = true;
                     readerFinished = false;
                     senderFinished = false;
@@ -380,8 +411,10 @@ namespace HTTP
                     // Connect handlers run before the first message can be
                     // dispatched: an owner that takes the socket over in
                     // OnConnect sees everything the server says.
+                    // One that throws is logged: the connect still finishes
+                    // and the line is still dispatched (and ends in OnClose).
                     if (OnConnect != null)
-                        OnConnect();
+                        Guarded(OnConnect);
                     HttpTaskHost.Instance.RunCoroutine(Dispatch());
                 }
                 else if (kept != null)
@@ -389,6 +422,8 @@ namespace HTTP
                     kept.Dispose();
                 }
             }
+            if (!opened)
+                EndLine();
             connectDone = true;
         }
 
@@ -543,6 +578,19 @@ namespace HTTP
             }
         }
 
+        // The line is over (its threads have ended) or was never made: what
+        // it left queued (a pong, a close, what was sent as it ended) is
+        // never written, and the next Connect may be made.
+        void EndLine()
+        {
+            lock (outgoing)
+            {
+                outgoing.Clear();
+                queuedBytes = 0;
+            }
+            lineInUse = false;
+        }
+
         // Messages taken for writing that will never be written (the line
         // ended, or they came after our close) no longer count as queued:
         // else the next connection of this client would start near the cap.
@@ -567,6 +615,7 @@ namespace HTTP
         void ReadLoop()
         {
             HttpConnection line = connection;
+            bool cutBlockedWrite = writesWaitForever;
             try
             {
                 Stream stream = line.stream;
@@ -581,17 +630,19 @@ namespace HTTP
             readerFinished = true;
             isConnected = false;
             // The line is over. A write still blocked on a server that
-            // reads no more (it ended its side only) would hold OnClose
-            // until its time-out, or for ever without one: it gets the
-            // close's wait, then the line is closed under it.
+            // reads no more (it ended its side only) ends by its time-out;
+            // with none it would hold OnClose for ever: it gets the close's
+            // wait, then the line is closed under it. Writes with a time-out
+            // are never cut: the answer to a server's close is one of them,
+            // and a short close wait would lose it.
             System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
             {
                 Monitor.PulseAll(outgoing);
-                while (!senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                while (cutBlockedWrite && !senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
                     Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
             }
-            if (!senderFinished)
+            if (cutBlockedWrite && !senderFinished)
                 line.Dispose();
         }
 
@@ -918,6 +969,7 @@ namespace HTTP
                 }
                 if (finished)
                 {
+                    EndLine();
                     if (OnClose != null)
                         Guarded(OnClose);
                     yield break;

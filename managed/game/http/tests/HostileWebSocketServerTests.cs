@@ -411,6 +411,225 @@ namespace HTTP.Tests
             }
         }
 
+        // The client's next frame, unmasked: its opcode and payload (null: it left).
+        static byte[] ReadClientFrame(NetworkStream stream, out int opcode)
+        {
+            opcode = -1;
+            byte[] header = new byte[8];
+            if (!ReadExactly(stream, header, 2))
+                return null;
+            opcode = header[0] & 0x0F;
+            long length = header[1] & 0x7F;
+            int extra = length == 126 ? 2 : length == 127 ? 8 : 0;
+            byte[] more = new byte[8];
+            if (extra > 0 && !ReadExactly(stream, more, extra))
+                return null;
+            for (int i = 0; i < extra; ++i)
+                length = (i == 0 ? 0 : length << 8) | more[i];
+            byte[] rest = new byte[4 + length];
+            if (!ReadExactly(stream, rest, rest.Length))
+                return null;
+            byte[] payload = new byte[length];
+            for (int i = 0; i < length; ++i)
+                payload[i] = (byte)(rest[4 + i] ^ rest[i & 3]);
+            return payload;
+        }
+
+        // A server that records the client's first frame, then waits for the
+        // client to leave.
+        sealed class FirstFrame
+        {
+            public volatile int opcode = -2;
+            public volatile string text;
+            public readonly RawServer server;
+
+            public FirstFrame()
+            {
+                server = new RawServer(0, stream => {
+                    int first;
+                    byte[] payload = ReadClientFrame(stream, out first);
+                    text = payload == null ? null : Encoding.UTF8.GetString(payload);
+                    opcode = first;
+                    ReadCloseCode(stream);
+                });
+            }
+        }
+
+        // A script that closes its socket once the server has ended the line
+        // (in OnClose, say) and then connects it again: there was no line to
+        // close, so nothing waits to be sent, and the new line carries what
+        // is sent on it, not a close left from the old one.
+        [Test]
+        public void ACloseAfterTheLineEndedDoesNotCloseTheNextLine()
+        {
+            using (RawServer ending = new RawServer(0, stream => {}))
+            {
+                Client client = new Client(ending.Url);
+                client.socket.OnClose += () => client.socket.Close(1000, "after the end");
+                WsPeer.FramesUntil(() => client.closes == 1);
+                Assert.AreEqual(0, client.socket.QueuedBytes, "no close waits for a line that is gone");
+                FirstFrame next = new FirstFrame();
+                using (next.server)
+                {
+                    client.socket.Connect(next.server.Url, null);
+                    WsPeer.FramesUntil(() => client.socket.connectDone);
+                    Assert.IsTrue(client.socket.isConnected, "connected again");
+                    client.socket.Send("hello");
+                    WsPeer.FramesUntil(() => next.opcode != -2);
+                    Assert.AreEqual(WebSocket.kOpText, next.opcode, "the new line's first frame is what was sent on it");
+                    Assert.AreEqual("hello", next.text);
+                    Assert.IsTrue(client.socket.isConnected);
+                    client.socket.Close(1000, "done");
+                    WsPeer.FramesUntil(() => client.closes == 2 && next.server.done);
+                    Assert.IsNull(next.server.failure);
+                }
+            }
+        }
+
+        // A Connect while the last line is still closing is refused with a
+        // message (its threads and end flags are the object's: a new line
+        // over them took the old one's close and end for its own); one from
+        // OnClose opens a line that the old one's end leaves alone.
+        [Test]
+        public void AConnectBeforeOnCloseIsRefusedAndOneFromOnCloseHolds()
+        {
+            ManualResetEvent answer = new ManualResetEvent(false);
+            int heardClose = 0;
+            try
+            {
+                FirstFrame next = new FirstFrame();
+                using (next.server)
+                using (LogRecorder log = new LogRecorder())
+                using (RawServer closing = new RawServer(0, stream => {
+                    heardClose = ReadCloseCode(stream);
+                    // Answered only once the test has tried to connect again.
+                    answer.WaitOne();
+                    byte[] close = Frame(0x88, new byte[] { 0x03, 0xE8 });
+                    stream.Write(close, 0, close.Length);
+                    ReadCloseCode(stream);
+                }))
+                {
+                    Client client = new Client(closing.Url);
+                    client.socket.OnClose += () => {
+                        if (client.closes == 1)
+                            client.socket.Connect(next.server.Url, null);
+                    };
+                    client.socket.Close(1000, "bye");
+                    client.socket.Connect(next.server.Url, null);
+                    StringAssert.Contains("Connect while the last connection has not ended", log.Text);
+                    WsPeer.FramesUntil(() => heardClose != 0);
+                    Assert.AreEqual(1000, heardClose);
+                    answer.Set();
+                    WsPeer.FramesUntil(() => client.closes == 1 && client.socket.connectDone && client.socket.isConnected);
+                    client.socket.Send("hello");
+                    WsPeer.FramesUntil(() => next.opcode != -2);
+                    Assert.AreEqual(WebSocket.kOpText, next.opcode, "the new line's first frame is what was sent on it");
+                    Assert.AreEqual("hello", next.text);
+                    WsPeer.FramesUntil(() => closing.done);
+                    TestEngine.Frames(3);
+                    Assert.AreEqual(1, client.closes, "the old line's end raised one OnClose");
+                    Assert.IsTrue(client.socket.isConnected, "the old line's end left the new one open");
+                    client.socket.Close(1000, "done");
+                    WsPeer.FramesUntil(() => client.closes == 2 && next.server.done);
+                    Assert.IsNull(next.server.failure);
+                    Assert.IsNull(closing.failure);
+                }
+            }
+            finally
+            {
+                answer.Set();
+            }
+        }
+
+        // A server's close is answered whatever the close's wait (it bounds
+        // how long our own close waits for an answer): the end of the reader
+        // never cuts the answer short while the writes have a time-out.
+        [TestCase(0)]
+        [TestCase(1)]
+        [TestCase(Timeout.Infinite)]
+        public void AServerCloseIsAnsweredWhateverTheCloseWait(int closeWaitMilliseconds)
+        {
+            for (int round = 0; round < 5; ++round)
+            {
+                int answered = 0;
+                using (RawServer server = new RawServer(0, stream => {
+                    byte[] close = Frame(0x88, new byte[] { 0x03, 0xE8, (byte)'b', (byte)'y', (byte)'e' });
+                    stream.Write(close, 0, close.Length);
+                    answered = ReadCloseCode(stream);
+                }))
+                {
+                    Client client = new Client(server.Url, 10000, closeWaitMilliseconds);
+                    WsPeer.FramesUntil(() => client.closes == 1 && server.done);
+                    Assert.IsNull(server.failure);
+                    Assert.AreEqual(1000, answered, "round " + round + ": the close was echoed before the line ended");
+                    Assert.AreEqual(0, client.socket.QueuedBytes);
+                }
+            }
+        }
+
+        // A connect handler that throws is logged; the connect still
+        // finishes, what the server says is delivered and the line ends in
+        // OnClose, so the socket can be connected again.
+        [Test]
+        public void AThrowingConnectHandlerLeavesTheLineWorking()
+        {
+            int closeCode = 0;
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => {
+                byte[] hello = Frame(0x81, Encoding.ASCII.GetBytes("hello"));
+                stream.Write(hello, 0, hello.Length);
+                closeCode = ReadCloseCode(stream);
+            }))
+            {
+                WebSocket socket = new WebSocket();
+                List<string> texts = new List<string>();
+                int closes = 0;
+                socket.OnConnect += () => { throw new InvalidOperationException("a connect handler's fault"); };
+                socket.OnTextMessage += t => texts.Add(t);
+                socket.OnClose += () => closes++;
+                socket.Connect(server.Url, null);
+                WsPeer.FramesUntil(() => socket.connectDone);
+                Assert.IsTrue(socket.isConnected);
+                StringAssert.Contains("a connect handler's fault", log.Text);
+                WsPeer.FramesUntil(() => texts.Count == 1);
+                Assert.AreEqual("hello", texts[0]);
+                socket.Close(1000, "done");
+                WsPeer.FramesUntil(() => closes == 1 && server.done);
+                Assert.AreEqual(1000, closeCode);
+                Assert.IsNull(server.failure);
+            }
+        }
+
+        // A write time-out no stream takes is refused with an error, and the
+        // connect ends (a script waiting on it goes on).
+        [TestCase(0)]
+        [TestCase(-7)]
+        public void AWriteTimeOutNoStreamTakesFailsTheConnect(int milliseconds)
+        {
+            using (LogRecorder log = new LogRecorder())
+            using (RawServer server = new RawServer(0, stream => ReadCloseCode(stream)))
+            {
+                WebSocket socket = new WebSocket();
+                int connects = 0;
+                socket.OnConnect += () => connects++;
+                socket.writeTimeoutMilliseconds = milliseconds;
+                socket.Connect(server.Url, null);
+                WsPeer.FramesUntil(() => socket.connectDone);
+                Assert.IsFalse(socket.isConnected);
+                Assert.AreEqual(0, connects);
+                Assert.IsInstanceOf<ArgumentOutOfRangeException>(socket.error);
+                StringAssert.Contains("writeTimeoutMilliseconds must be positive", log.Text);
+                // The same socket connects once given a time-out it can take.
+                socket.writeTimeoutMilliseconds = 10000;
+                socket.Connect(server.Url, null);
+                WsPeer.FramesUntil(() => socket.connectDone);
+                Assert.IsTrue(socket.isConnected);
+                socket.Close(1000, "done");
+                WsPeer.FramesUntil(() => server.done && !socket.isConnected);
+                Assert.IsNull(server.failure);
+            }
+        }
+
         // Messages the game sends to a server that does not read stop at the
         // queue's cap: the line is dropped rather than the queue grown.
         [Test]
