@@ -204,8 +204,9 @@ TEST(MonoManagerBuiltins, OneMessagePerMissingRequiredEntry)
 
 // The canvases' and the driven rectangles' managed calls run every frame from
 // the manager's record: each is found in the engine assembly and served from
-// the record; without a manager (the record gone with it) the call is what a
-// look-up by the entry's names finds.
+// the record; with the record emptied (an assembly reload) or without a
+// manager (the record gone with it) the call is what a look-up by the
+// entry's names finds.
 TEST(MonoManagerBuiltins, FrameCallsComeFromTheManagersRecord)
 {
     const BuiltinMethod entries[] = {kBuiltinSendWillRenderCanvases, kBuiltinSendReapplyDrivenProperties};
@@ -217,8 +218,18 @@ TEST(MonoManagerBuiltins, FrameCallsComeFromTheManagersRecord)
     {
         const BuiltinEntry& names = BuiltinScriptingClasses::MethodEntry(entry);
         const ScriptingMethod& recorded = manager->GetBuiltins().Method(entry);
-        ASSERT_FALSE(recorded.IsNull()) << names.methodName;
+        EXPECT_FALSE(recorded.IsNull()) << names.methodName;
         EXPECT_EQ(recorded.method, RecordedBuiltinMethod(entry).method) << names.methodName;
+    }
+    // A record emptied for an assembly reload: the look-up by the entry's
+    // names serves until the record is filled again.
+    manager->GetBuiltins().Clear();
+    for (BuiltinMethod entry : entries)
+    {
+        const BuiltinEntry& names = BuiltinScriptingClasses::MethodEntry(entry);
+        const ScriptingMethod found = LookupManagedMethod(names.assembly, names.nameSpace, names.className, names.methodName, 0);
+        EXPECT_FALSE(found.IsNull()) << names.methodName;
+        EXPECT_EQ(found.method, RecordedBuiltinMethod(entry).method) << names.methodName;
     }
     DestroyTestManager(manager);
     ASSERT_EQ(nullptr, MonoManagerPointer());
