@@ -26,6 +26,9 @@ constexpr int kHideAndDontSaveFlags = 13;
 
 bool LinearColorSpace() { return ActiveColorSpaceOrNone() == 1; }
 
+// A material whose shader is missing draws with the error shader.
+Shader* OrErrorShader(Shader* shader) { return shader != nullptr ? shader : ErrorShaderInstance(); }
+
 template<class Map, class Key>
 auto FindIn(Map& map, Key key) -> decltype(&map.begin()->second)
 {
@@ -330,9 +333,7 @@ void Material::SetShader(Shader* shader)
 
 Shader* Material::GetShaderOrError() const
 {
-    if (Shader* shader = m_Shader.Resolve())
-        return shader;
-    return ErrorShaderInstance();
+    return OrErrorShader(m_Shader.Resolve());
 }
 
 int Material::GetRenderQueue() const
@@ -691,7 +692,7 @@ const ShaderChannelBinding* Material::SetPassWithShader(int pass, Shader* shader
 {
     Shader* own = m_Shader.Resolve();
     if (shader == own)
-        return ApplyShaderPass(own != nullptr ? own : ErrorShaderInstance(), true, pass, subShader);
+        return ApplyShaderPass(OrErrorShader(own), true, pass, subShader);
     return ApplyShaderPass(shader, false, pass, subShader);
 }
 
@@ -749,9 +750,7 @@ const ShaderChannelBinding* Material::SetShadowCollectorPassWithShader(Shader* s
 Shader* Material::OwnShaderOrErrorWhenSame(Shader* shader) const
 {
     Shader* own = m_Shader.Resolve();
-    if (shader != own)
-        return shader;
-    return own != nullptr ? own : ErrorShaderInstance();
+    return shader == own ? OrErrorShader(own) : shader;
 }
 
 void ReleaseAllMaterialPassStates()

@@ -337,7 +337,7 @@ namespace HTTP
             unreadPayload = 0;
             // A stream takes no other write time-out: the routine would
             // throw after the upgrade and never finish.
-            if (writeTimeoutMilliseconds <= 0 && writeTimeoutMilliseconds != Timeout.Infinite)
+            if (!SocketStream.IsTimeout(writeTimeoutMilliseconds))
             {
                 Debug.LogLevel2(kBadWriteTimeout);
                 error = new ArgumentOutOfRangeException("writeTimeoutMilliseconds", writeTimeoutMilliseconds, kBadWriteTimeout);
@@ -604,10 +604,16 @@ namespace HTTP
 
         void WaitForReader()
         {
+            WaitAtMostTheCloseWait(() => closeReceived || readerFinished);
+        }
+
+        // The end flags are set under the queue's lock, with a pulse.
+        void WaitAtMostTheCloseWait(Func<bool> done)
+        {
             System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
             {
-                while (!closeReceived && !readerFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
+                while (!done() && waited.ElapsedMilliseconds < closeWaitMilliseconds)
                     Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
             }
         }
@@ -635,14 +641,12 @@ namespace HTTP
             // wait, then the line is closed under it. Writes with a time-out
             // are never cut: the answer to a server's close is one of them,
             // and a short close wait would lose it.
-            System.Diagnostics.Stopwatch waited = System.Diagnostics.Stopwatch.StartNew();
             lock (outgoing)
-            {
                 Monitor.PulseAll(outgoing);
-                while (cutBlockedWrite && !senderFinished && waited.ElapsedMilliseconds < closeWaitMilliseconds)
-                    Monitor.Wait(outgoing, (int)Math.Max(1, closeWaitMilliseconds - waited.ElapsedMilliseconds));
-            }
-            if (cutBlockedWrite && !senderFinished)
+            if (!cutBlockedWrite)
+                return;
+            WaitAtMostTheCloseWait(() => senderFinished);
+            if (!senderFinished)
                 line.Dispose();
         }
 

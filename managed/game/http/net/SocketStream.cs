@@ -54,9 +54,11 @@ namespace HTTP
             set { writeTimeout = CheckTimeout(value); }
         }
 
+        internal static bool IsTimeout(int value) { return value > 0 || value == Timeout.Infinite; }
+
         internal static int CheckTimeout(int value)
         {
-            if (value <= 0 && value != Timeout.Infinite)
+            if (!IsTimeout(value))
                 throw new ArgumentOutOfRangeException("value", "A time-out is more than 0 milliseconds or infinite.");
             return value;
         }
